@@ -1,0 +1,47 @@
+#include "convert/ConvertPlan.h"
+
+#include "model/FlightPlan.h"
+#include "readers/ReadFs9Plan.h"
+#include "readers/ReadFsxPlan.h"
+#include "readers/ReadXPlanePlan.h"
+#include "writer/WriteOutputPlan.h"
+
+bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile)
+{
+    switch (nInputKind) {
+    case INPUT_FS9: return ReadFs9Plan(plan, strInputFile);
+    case INPUT_FSX: return ReadFsxPlan(plan, strInputFile);
+    case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile);
+    default: return false;
+    }
+}
+
+ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile)
+{
+    CFlightPlan plan;
+    if (!ReadFlightPlan(nInputKind, plan, strInputFile))
+        return CONVERT_READ_ERROR;
+    return WriteOutputPlan(plan, strOutputFile) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
+}
+
+const char* ConvertResultText(ConvertResult result)
+{
+    switch (result) {
+    case CONVERT_SUCCESS: return "Success!";
+    case CONVERT_READ_ERROR: return "Error reading flight plan file!";
+    case CONVERT_WRITE_ERROR: return "Error converting flight plan file!";
+    }
+    return "";
+}
+
+const char* InputStatusText(int nInputKind)
+{
+    switch (nInputKind) {
+    case INPUT_NONE: return "No input flight plan file selected";
+    case INPUT_INVALID: return "Input file selected is not a valid flight plan file";
+    case INPUT_FS9: return "FS9 input flight plan file detected";
+    case INPUT_FSX: return "FSX input flight plan file detected";
+    case INPUT_XPLANE: return "X-Plane input flight plan file detected";
+    default: return nullptr;
+    }
+}

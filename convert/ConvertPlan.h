@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "model/InputKind.h"
+
+class CFlightPlan;
+
+enum ConvertResult {
+    CONVERT_SUCCESS,      // read and written
+    CONVERT_READ_ERROR,   // no reader for the kind, or the reader failed; nothing written
+    CONVERT_WRITE_ERROR,  // read, but the output file could not be written
+};
+
+// Fills plan with the reader for nInputKind; false for a kind without a
+// reader (INPUT_NONE, INPUT_INVALID, unknown values) and when the reader fails.
+bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile);
+
+// One whole conversion: reads strInputFile as nInputKind (detected earlier by
+// the caller) and, only when that succeeded, writes the FP plan file.
+ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile);
+
+// "Success!", "Error reading flight plan file!" or "Error converting flight plan file!".
+const char* ConvertResultText(ConvertResult result);
+
+// The status line for an input kind, such as "FS9 input flight plan file
+// detected"; nullptr for a value outside INPUT_NONE to INPUT_XPLANE.
+const char* InputStatusText(int nInputKind);

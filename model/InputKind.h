@@ -1,0 +1,10 @@
+#pragma once
+
+// Kind of an input file, as detected from its first lines.
+enum InputKind : int {
+    INPUT_NONE = 0,     // no input file chosen yet
+    INPUT_INVALID = 1,  // not a flight plan of a known kind, or unreadable
+    INPUT_FS9 = 2,      // FS9 key=value plan
+    INPUT_FSX = 3,      // FSX XML plan
+    INPUT_XPLANE = 4,   // X-Plane route-entry plan
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// Number conversions shared by the readers. They read a number at the start
+// of text the way the C library's strtod/strtol do in the "C" locale, but
+// independently of the process locale: "." is always the decimal point and a
+// comma ends a number. Leading white space is skipped; text that holds no
+// number gives 0. "inf", "nan" and hexadecimal forms are not numbers here.
+
+// Optional sign, digits with an optional "." and fraction, optional exponent:
+// "47.449889" -> 47.449889, " -1e2x" -> -100, "47,5" -> 47, "abc" -> 0.
+double ParseDecimal(std::string_view text);
+
+// Optional sign and decimal digits: "01" -> 1, "+1" -> 1, "1.5" -> 1, "A" -> 0.
+// Values beyond the range of long saturate.
+long ParseInteger(std::string_view text);

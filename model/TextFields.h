@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Cuts text into fields at every delimiter byte. Empty text gives no fields;
+// a delimiter at the end starts no empty last field, two at the end give one:
+//   "a,,b" -> [a] [] [b]     ",a" -> [] [a]     "a," -> [a]     "a,," -> [a] []
+// Fields are not trimmed.
+std::vector<std::string> SplitFields(std::string_view text, char delimiter);
+
+// Removes spaces, tabs, CR and LF from both ends of text, in place. Other
+// bytes (form feed, vertical tab, NUL, 0xA0) are kept.
+std::string& TrimWhitespace(std::string& text);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CFlightPlan;
+
+// Reads an FSX plan with TinyXML:
+//   <SimBase.Document ...><FlightPlan.FlightPlan>
+//     <DepartureID>ABCD</DepartureID><DestinationID>WXYZ</DestinationID>
+//     <ATCWaypoint id="ABCD"><WorldPosition>N51° 28' 39.00",W0° 27' 42.00",+000083.00</WorldPosition>
+// Element and attribute names are exact. An element or attribute without text
+// gives empty text. False when the file cannot be loaded or parsed, one of the
+// four outer elements is missing, or a waypoint's position has fewer than two
+// fields or cannot be read; the plan then must be discarded.
+bool ReadFsxPlan(CFlightPlan& plan, std::string path);
+
+// The same from the bytes of a file (for tests and fuzzing).
+bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes);

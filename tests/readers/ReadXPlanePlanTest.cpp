@@ -1,1 +1,170 @@
 #include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestFiles.h"
+#include "model/FlightPlan.h"
+#include "readers/ReadXPlanePlan.h"
+
+namespace {
+
+struct Point {
+    std::string name;
+    double dLatitude;
+    double dLongitude;
+    bool operator==(const Point&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Point& point)
+{
+    return os << point.name << " " << point.dLatitude << " " << point.dLongitude;
+}
+
+std::vector<Point> Points(const CFlightPlan& plan)
+{
+    std::vector<Point> points;
+    for (const auto& waypoint : plan.m_waypoints)
+        points.push_back({waypoint->m_strName, waypoint->m_dLatitude, waypoint->m_dLongitude});
+    return points;
+}
+
+bool Read(const std::string& bytes, CFlightPlan& plan)
+{
+    std::istringstream stream(bytes);
+    return ReadXPlanePlan(plan, stream);
+}
+
+const char kHeader[] = "I\n3 version\n1\n5\n";
+
+TEST(ReadXPlanePlan, WorkedExample)
+{
+    CFlightPlan plan;
+    ASSERT_TRUE(Read("I\n"
+                     "3 version\n"
+                     "1\n"
+                     "5\n"
+                     "1 KSEA 0.000000 47.449889 -122.311778\n"
+                     "3 SEA 0.000000 47.435361 -122.309722\n"
+                     "\n"
+                     "11 ALPSE\n"
+                     "1 KOLM 0.000000 46.969417 -122.902639\n"
+                     "1 KPDX 0.000000 45.588722 -122.597500\n",
+                     plan));
+    EXPECT_EQ(plan.m_strDeparture, "KSEA");
+    EXPECT_EQ(plan.m_strDestination, "KPDX");
+    EXPECT_EQ(Points(plan), (std::vector<Point>{{"KSEA", 47.449889, -122.311778},
+                                                {"SEA", 47.435361, -122.309722},
+                                                {"KOLM", 46.969417, -122.902639},
+                                                {"KPDX", 45.588722, -122.5975}}));
+}
+
+TEST(ReadXPlanePlan, EntryRules)
+{
+    struct Row {
+        const char* name;
+        std::string body;  // after the four header lines
+        std::vector<Point> expected;
+    };
+    const Row rows[] = {
+        {"two spaces make an empty third field", "3 SEA  0 47.4 -122.3\n", {{"SEA", 0.0, 47.4}}},
+        {"two fields are skipped", "11 ALPSE\n", {}},
+        {"tab-separated line is one field", "3\tSEA\t0\t47.4\t-122.3\n", {}},
+        {"five spaces give an empty waypoint at 0", "     \n", {{"", 0.0, 0.0}}},
+        {"four spaces are skipped", "    \n", {}},
+        {"comma ends the latitude", "3 SEA 0 47,5 -122.3\n", {{"SEA", 47.0, -122.3}}},
+        {"non-numeric coordinates give 0", "3 SEA 0 N47 W122\n", {{"SEA", 0.0, 0.0}}},
+        {"sixth and later fields ignored", "3 SEA 0 47.4 -122.3 x y\n", {{"SEA", 47.4, -122.3}}},
+        {"empty lines keep the order", "3 A 0 1 2\n\n\n3 B 0 3 4\n", {{"A", 1.0, 2.0}, {"B", 3.0, 4.0}}},
+        {"CR-only line is skipped", "\r\n3 A 0 1 2\n", {{"A", 1.0, 2.0}}},
+        {"leading CR is skipped", "\r3 A 0 1 2\n", {{"A", 1.0, 2.0}}},
+        {"CR inside a line ends its text", "3 A 0 1 2\r3 B 0 3 4\n", {{"A", 1.0, 2.0}}},
+        {"last line without line end", "3 A 0 1 2", {{"A", 1.0, 2.0}}},
+        {"name bytes kept as they are", "3 K\xC3\xA4&<x 0 1 2\n", {{"K\xC3\xA4&<x", 1.0, 2.0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        EXPECT_TRUE(Read(kHeader + row.body, plan));
+        EXPECT_EQ(Points(plan), row.expected);
+    }
+}
+
+TEST(ReadXPlanePlan, AirportEntries)
+{
+    struct Row {
+        const char* name;
+        std::string body;
+        std::string departure;
+        std::string destination;
+    };
+    const Row rows[] = {
+        {"01 +1 and 1.5 mark airports", "01 A 0 1 1\n+1 B 0 1 1\n1.5 C 0 1 1\n", "A", "C"},
+        {"A is an ordinary waypoint", "A X 0 1 1\n", "", ""},
+        {"single airport leaves the destination empty", "1 KSEA 0 1 1\n3 SEA 0 1 1\n", "KSEA", ""},
+        {"no airport leaves both empty", "3 SEA 0 1 1\n", "", ""},
+        {"lines 5, 9, 12: first and last", "1 A 0 1 1\n3 x 0 1 1\n3 x 0 1 1\n3 x 0 1 1\n1 B 0 1 1\n3 x 0 1 1\n3 x 0 1 1\n1 C 0 1 1\n", "A", "C"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        EXPECT_TRUE(Read(kHeader + row.body, plan));
+        EXPECT_EQ(plan.m_strDeparture, row.departure);
+        EXPECT_EQ(plan.m_strDestination, row.destination);
+    }
+}
+
+TEST(ReadXPlanePlan, HeaderIsTheFirstFourLinesWhateverTheyHold)
+{
+    CFlightPlan plan;
+    // Line 3 empty: the entry on line 4 is still header.
+    EXPECT_TRUE(Read("I\n3 version\n\n1 KSEA 0 1 1\n3 SEA 0 2 2\n", plan));
+    EXPECT_EQ(Points(plan), (std::vector<Point>{{"SEA", 2.0, 2.0}}));
+    EXPECT_EQ(plan.m_strDeparture, "");
+}
+
+TEST(ReadXPlanePlan, ShortFilesGiveAnEmptyPlan)
+{
+    for (const char* bytes : {"", "I\n3 version\n1\n5\n", "I\n3 version\n"}) {
+        SCOPED_TRACE(bytes);
+        CFlightPlan plan;
+        EXPECT_TRUE(Read(bytes, plan));
+        EXPECT_TRUE(plan.m_waypoints.empty());
+    }
+}
+
+TEST(ReadXPlanePlan, LfAndCrLfGiveTheSamePlan)
+{
+    const std::string lf = std::string(kHeader) + "1 KSEA 0 47.449889 -122.311778\n3 SEA 0 47.435361 -122.309722\n";
+    std::string crlf;
+    for (char ch : lf)
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    CFlightPlan lfPlan, crlfPlan;
+    ASSERT_TRUE(Read(lf, lfPlan));
+    ASSERT_TRUE(Read(crlf, crlfPlan));
+    EXPECT_EQ(Points(lfPlan), Points(crlfPlan));
+    EXPECT_EQ(Points(crlfPlan).size(), 2u);
+}
+
+TEST(ReadXPlanePlan, LongLinesAreReadWhole)
+{
+    // An entry longer than any fixed line buffer, followed by more route.
+    const std::string longName(5000, 'N');
+    CFlightPlan plan;
+    ASSERT_TRUE(Read(kHeader + ("3 " + longName + " 0 1 2 " + std::string(3000, 'z') + "\n") + "1 KPDX 0 3 4\n", plan));
+    EXPECT_EQ(Points(plan), (std::vector<Point>{{longName, 1.0, 2.0}, {"KPDX", 3.0, 4.0}}));
+}
+
+TEST(ReadXPlanePlan, FileThatCannotBeOpenedFails)
+{
+    CTempDir dir;
+    CFlightPlan plan;
+    EXPECT_FALSE(ReadXPlanePlan(plan, dir.Path("missing.fms")));
+    EXPECT_FALSE(ReadXPlanePlan(plan, dir.Path("")));
+    EXPECT_TRUE(plan.m_waypoints.empty());
+
+    WriteFileBytes(dir.Path("plan.fms"), std::string(kHeader) + "1 KSEA 0 1 2");
+    EXPECT_TRUE(ReadXPlanePlan(plan, dir.Path("plan.fms")));
+    EXPECT_EQ(plan.m_strDeparture, "KSEA");
+}
+
+}  // namespace

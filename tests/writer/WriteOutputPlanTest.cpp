@@ -1,1 +1,233 @@
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+#include <sstream>
+
+#include "TestFiles.h"
+#include "model/FlightPlan.h"
+#include "writer/WriteOutputPlan.h"
+
+namespace {
+
+void AddWaypoint(CFlightPlan& plan, const std::string& name, double dLatitude, double dLongitude)
+{
+    auto waypoint = std::make_unique<CWaypoint>();
+    waypoint->SetFromDegrees(name, dLatitude, dLongitude);
+    plan.m_waypoints.push_back(std::move(waypoint));
+}
+
+std::string Written(const CFlightPlan& plan)
+{
+    std::ostringstream stream;
+    EXPECT_TRUE(WriteOutputPlan(plan, stream));
+    return stream.str();
+}
+
+// The waypoint block as it must appear, for a name and the two coordinate texts.
+std::string Block(const std::string& name, const std::string& latitude, const std::string& longitude)
+{
+    return "\t\t\t<Route_Waypoint>\r\n"
+           "\t\t\t\t<Name>" + name + "</Name>\r\n"
+           "\t\t\t\t<Type>Normal</Type>\r\n"
+           "\t\t\t\t<Latitude>" + latitude + "</Latitude>\r\n"
+           "\t\t\t\t<Longitude>" + longitude + "</Longitude>\r\n"
+           "\t\t\t\t<Speed>0</Speed>\r\n"
+           "\t\t\t\t<Altitude>0</Altitude>\r\n"
+           "\t\t\t\t<AltitudeCons>0</AltitudeCons>\r\n"
+           "\t\t\t\t<AltitudeRestriction>none</AltitudeRestriction>\r\n"
+           "\t\t\t</Route_Waypoint>\r\n";
+}
+
+const char kEmptyPlan[] =
+    "<FLIGHTPLAN>\r\n"
+    "\t<OriginAirport></OriginAirport>\r\n"
+    "\t<DestinationAirport></DestinationAirport>\r\n"
+    "\t<ROUTE>\r\n"
+    "\t\t<LEGS>\r\n"
+    "\t\t</LEGS>\r\n"
+    "\t</ROUTE>\r\n"
+    "</FLIGHTPLAN>\r\n";
+
+const CFlightPlan& WorkedExamplePlan()
+{
+    static const CFlightPlan& plan = [] () -> const CFlightPlan& {
+        static CFlightPlan example;
+        example.m_strDeparture = "KSEA";
+        example.m_strDestination = "KPDX";
+        AddWaypoint(example, "KSEA", 47.449889, -122.311778);
+        AddWaypoint(example, "KPDX", 45.588722, -122.5975);
+        return example;
+    }();
+    return plan;
+}
+
+const std::string kWorkedExample =
+    "<FLIGHTPLAN>\r\n"
+    "\t<OriginAirport>KSEA</OriginAirport>\r\n"
+    "\t<DestinationAirport>KPDX</DestinationAirport>\r\n"
+    "\t<ROUTE>\r\n"
+    "\t\t<LEGS>\r\n" +
+    Block("KSEA", "47.449889", "-122.311778") + Block("KPDX", "45.588722", "-122.597500") +
+    "\t\t</LEGS>\r\n"
+    "\t</ROUTE>\r\n"
+    "</FLIGHTPLAN>\r\n";
+
+TEST(WriteOutputPlan, EmptyPlanIsEightLines)
+{
+    CFlightPlan plan;
+    const std::string written = Written(plan);
+    EXPECT_EQ(written, kEmptyPlan);
+    EXPECT_EQ(written.size(), 149u);
+}
+
+TEST(WriteOutputPlan, WorkedExample)
+{
+    const std::string written = Written(WorkedExamplePlan());
+    EXPECT_EQ(written, kWorkedExample);
+    EXPECT_EQ(written.size(), 769u);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 28);
+}
+
+TEST(WriteXml, CoordinatesHaveSixDecimals)
+{
+    struct Row {
+        const char* name;
+        double dValue;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"zero", 0.0, "0.000000"},
+        {"negative zero", -0.0, "-0.000000"},
+        {"negative rounding to zero", -0.0000001, "-0.000000"},
+        {"one decimal", 12.5, "12.500000"},
+        {"four decimals", 47.4499, "47.449900"},
+        {"rounded at the sixth", -122.3117784, "-122.311778"},
+        {"rounded up", 0.0000005000001, "0.000001"},
+        {"large", 1234567.25, "1234567.250000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CWaypoint waypoint;
+        waypoint.SetFromDegrees("P", row.dValue, row.dValue);
+        std::ostringstream stream;
+        waypoint.WriteXml(stream);
+        const std::string text = row.expected;
+        EXPECT_EQ(stream.str(), Block("P", text, text));
+    }
+}
+
+TEST(WriteOutputPlan, EscapesMarkupInNames)
+{
+    CFlightPlan plan;
+    plan.m_strDeparture = "A&B";
+    plan.m_strDestination = "<C>";
+    AddWaypoint(plan, "x&<y>\"'\xC3\xA4\xB0", 1.0, 2.0);
+    const std::string written = Written(plan);
+    EXPECT_NE(written.find("\t<OriginAirport>A&amp;B</OriginAirport>\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\t<DestinationAirport>&lt;C&gt;</DestinationAirport>\r\n"), std::string::npos);
+    EXPECT_NE(written.find("\t\t\t\t<Name>x&amp;&lt;y&gt;\"'\xC3\xA4\xB0</Name>\r\n"), std::string::npos);
+}
+
+TEST(WriteOutputPlan, SameBytesUnderACommaDecimalLocale)
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 locale not installed (scripts/install-deps generates it)";
+    std::locale::global(std::locale("de_DE.UTF-8"));
+    const std::string written = Written(WorkedExamplePlan());
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(written, kWorkedExample);
+}
+
+// Writing through the file system: the result, and what is left on disk.
+class WriteOutputPlanFile : public ::testing::Test {
+protected:
+    // Names in the folder other than the expected ones (temporary files left behind).
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path("")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    CTempDir m_dir;
+};
+
+TEST_F(WriteOutputPlanFile, CreatesANewFileWithUmaskPermissions)
+{
+    const mode_t previous = ::umask(022);
+    const std::string path = m_dir.Path("out.FP");
+    EXPECT_TRUE(WriteOutputPlan(WorkedExamplePlan(), path));
+    ::umask(previous);
+    EXPECT_EQ(ReadFileBytes(path), kWorkedExample);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.FP"});
+}
+
+TEST_F(WriteOutputPlanFile, ReplacesALongerFileAndKeepsItsPermissions)
+{
+    const std::string path = m_dir.Path("out.FP");
+    WriteFileBytes(path, std::string(5000, 'x'));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    EXPECT_TRUE(WriteOutputPlan(CFlightPlan(), path));
+    EXPECT_EQ(ReadFileBytes(path), kEmptyPlan);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.FP"});
+}
+
+TEST_F(WriteOutputPlanFile, ASymbolicLinkHasItsTargetReplaced)
+{
+    std::filesystem::create_directory(m_dir.Path("real"));
+    const std::string target = m_dir.Path("real/plan.FP");
+    WriteFileBytes(target, "old");
+    std::filesystem::create_symlink("real/plan.FP", m_dir.Path("link.FP"));
+    EXPECT_TRUE(WriteOutputPlan(CFlightPlan(), m_dir.Path("link.FP")));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("link.FP")));
+    EXPECT_EQ(ReadFileBytes(target), kEmptyPlan);
+
+    // A dangling link creates the file it names.
+    std::filesystem::create_symlink("real/new.FP", m_dir.Path("dangling.FP"));
+    EXPECT_TRUE(WriteOutputPlan(CFlightPlan(), m_dir.Path("dangling.FP")));
+    EXPECT_EQ(ReadFileBytes(m_dir.Path("real/new.FP")), kEmptyPlan);
+}
+
+TEST_F(WriteOutputPlanFile, FailuresLeaveNothingBehind)
+{
+    EXPECT_FALSE(WriteOutputPlan(CFlightPlan(), ""));
+    EXPECT_FALSE(WriteOutputPlan(CFlightPlan(), m_dir.Path("missing/out.FP")));
+    std::filesystem::create_directory(m_dir.Path("folder"));
+    EXPECT_FALSE(WriteOutputPlan(CFlightPlan(), m_dir.Path("folder")));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"folder"});
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path("folder")));
+}
+
+TEST_F(WriteOutputPlanFile, AFullDeviceIsAFailure)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "/dev/full not available";
+    EXPECT_FALSE(WriteOutputPlan(WorkedExamplePlan(), "/dev/full"));
+}
+
+TEST_F(WriteOutputPlanFile, ADeviceIsWrittenDirectly)
+{
+    if (::access("/dev/null", W_OK) != 0)
+        GTEST_SKIP() << "/dev/null not available";
+    EXPECT_TRUE(WriteOutputPlan(WorkedExamplePlan(), "/dev/null"));
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 # Thin wrapper over CMake. `make run` and `make test` install what is missing
 # from Debian's packages first, so they work on a fresh Debian 12 machine.
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test bench clean
 .DEFAULT_GOAL := all
 
 all: build
@@ -18,6 +18,11 @@ run: build
 
 test: build
 	@ctest --preset dev -j2
+
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release
+	@build/release/bench/routemill_bench
 
 clean:
 	rm -rf build

@@ -1,0 +1,28 @@
+<FLIGHTPLAN>
+	<OriginAirport>KSEA</OriginAirport>
+	<DestinationAirport>YSSY</DestinationAirport>
+	<ROUTE>
+		<LEGS>
+			<Route_Waypoint>
+				<Name>KSEA</Name>
+				<Type>Normal</Type>
+				<Latitude>47.500000</Latitude>
+				<Longitude>-122.250000</Longitude>
+				<Speed>0</Speed>
+				<Altitude>0</Altitude>
+				<AltitudeCons>0</AltitudeCons>
+				<AltitudeRestriction>none</AltitudeRestriction>
+			</Route_Waypoint>
+			<Route_Waypoint>
+				<Name>YSSY</Name>
+				<Type>Normal</Type>
+				<Latitude>-33.946111</Latitude>
+				<Longitude>151.177222</Longitude>
+				<Speed>0</Speed>
+				<Altitude>0</Altitude>
+				<AltitudeCons>0</AltitudeCons>
+				<AltitudeRestriction>none</AltitudeRestriction>
+			</Route_Waypoint>
+		</LEGS>
+	</ROUTE>
+</FLIGHTPLAN>

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "model/FlightPlan.h"
+#include "readers/ReadFsxPlan.h"
+#include "writer/WriteOutputPlan.h"
+
+namespace {
+
+struct CExpectedWaypoint {
+    std::string name;
+    double dLatitude;
+    double dLongitude;
+};
+
+void ExpectWaypoints(const CFlightPlan& plan, const std::vector<CExpectedWaypoint>& expected)
+{
+    ASSERT_EQ(plan.m_waypoints.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("waypoint " + std::to_string(i));
+        EXPECT_EQ(plan.m_waypoints[i]->m_strName, expected[i].name);
+        EXPECT_EQ(plan.m_waypoints[i]->m_dLatitude, expected[i].dLatitude);
+        EXPECT_EQ(plan.m_waypoints[i]->m_dLongitude, expected[i].dLongitude);
+    }
+}
+
+// A whole document around the children of FlightPlan.FlightPlan.
+std::string FlightPlanDocument(const std::string& children)
+{
+    return "<?xml version=\"1.0\"?>\n"
+           "<SimBase.Document Type=\"AceXML\" version=\"1,0\">\n"
+           "  <Descr>AceXML Document</Descr>\n"
+           "  <FlightPlan.FlightPlan>\n" +
+           children +
+           "  </FlightPlan.FlightPlan>\n"
+           "</SimBase.Document>\n";
+}
+
+const std::string kIdentifiers = "<DepartureID>ABCD</DepartureID><DestinationID>WXYZ</DestinationID>\n";
+
+// A waypoint at exactly 1.5, 2.25 ("\xB0" is the single-byte degree sign).
+std::string AtcWaypoint(const std::string& id)
+{
+    return "<ATCWaypoint id=\"" + id + "\"><WorldPosition>N1\xB0 30' 0.00\",E2\xB0 15' 0.00\",+000083.00</WorldPosition></ATCWaypoint>\n";
+}
+
+TEST(ReadFsxPlan, WorkedExample)
+{
+    const std::string document = FlightPlanDocument(
+        "<DepartureID>ABCD</DepartureID>\n"
+        "<DestinationID>WXYZ</DestinationID>\n"
+        "<ATCWaypoint id=\"ABCD\"><WorldPosition>N51\xB0 28' 39.00\",W0\xB0 27' 42.00\",+000083.00</WorldPosition></ATCWaypoint>\n");
+    CFlightPlan plan;
+    ASSERT_TRUE(ReadFsxPlanFromBytes(plan, document));
+    EXPECT_EQ(plan.m_strDeparture, "ABCD");
+    EXPECT_EQ(plan.m_strDestination, "WXYZ");
+    ASSERT_EQ(plan.m_waypoints.size(), 1u);
+    EXPECT_EQ(plan.m_waypoints[0]->m_strName, "ABCD");
+    EXPECT_EQ(plan.m_waypoints[0]->m_dLatitude, 51.4775);
+    EXPECT_NEAR(plan.m_waypoints[0]->m_dLongitude, -0.461667, 5e-7);
+}
+
+// Documents that read successfully; what lands in the plan.
+TEST(ReadFsxPlan, ElementsAndPositions)
+{
+    struct {
+        const char* name;
+        std::string document;
+        std::string departure;
+        std::string destination;
+        std::vector<CExpectedWaypoint> waypoints;
+    } const rows[] = {
+        {"no waypoints", FlightPlanDocument(kIdentifiers), "ABCD", "WXYZ", {}},
+        {"other elements between waypoints",
+         FlightPlanDocument(AtcWaypoint("A") + "<Title>x</Title><ATCWaypointX id=\"Q\"/>\n" + kIdentifiers +
+                            AtcWaypoint("B") + "<!-- note -->\n" + AtcWaypoint("C")),
+         "ABCD", "WXYZ", {{"A", 1.5, 2.25}, {"B", 1.5, 2.25}, {"C", 1.5, 2.25}}},
+        {"first DepartureID counts",
+         FlightPlanDocument("<DepartureID>ABCD</DepartureID><DepartureID>EFGH</DepartureID>"
+                            "<DestinationID>WXYZ</DestinationID>"),
+         "ABCD", "WXYZ", {}},
+        {"names differing in case are other elements",
+         FlightPlanDocument(kIdentifiers +
+                            "<atcwaypoint id=\"L\"><WorldPosition>N1* 0',E1* 0'</WorldPosition></atcwaypoint>\n"
+                            "<ATCWAYPOINT id=\"U\"><WorldPosition>N1* 0',E1* 0'</WorldPosition></ATCWAYPOINT>\n"
+                            "<ATCWaypoint id=\"A\"><worldposition>bad</worldposition>"
+                            "<WorldPosition>N1* 30',E2* 15'</WorldPosition></ATCWaypoint>\n"
+                            "<departureid>EFGH</departureid>\n"),
+         "ABCD", "WXYZ", {{"A", 1.5, 2.25}}},
+        {"attribute ID does not name a waypoint",
+         FlightPlanDocument(kIdentifiers + "<ATCWaypoint ID=\"A\"><WorldPosition>N1* 30',E2* 15'</WorldPosition></ATCWaypoint>\n"),
+         "ABCD", "WXYZ", {{"", 1.5, 2.25}}},
+        {"waypoint without id has an empty name",
+         FlightPlanDocument(kIdentifiers + "<ATCWaypoint><WorldPosition>N1* 30',E2* 15'</WorldPosition></ATCWaypoint>\n"),
+         "ABCD", "WXYZ", {{"", 1.5, 2.25}}},
+        {"waypoints below another element are not read",
+         FlightPlanDocument(kIdentifiers + "<Route>" + AtcWaypoint("X") + "</Route>" + AtcWaypoint("A")),
+         "ABCD", "WXYZ", {{"A", 1.5, 2.25}}},
+        {"position of two fields",
+         FlightPlanDocument(kIdentifiers + "<ATCWaypoint id=\"A\"><WorldPosition>N1* 30',E2* 15'</WorldPosition></ATCWaypoint>\n"),
+         "ABCD", "WXYZ", {{"A", 1.5, 2.25}}},
+        // The blank reaches the longitude text as its first byte: degrees are
+        // then read from the "W" and minutes from that blank, both as 0.
+        {"blank after the first comma kept",
+         FlightPlanDocument(kIdentifiers + "<ATCWaypoint id=\"A\"><WorldPosition>N1* 30', W2* 15'</WorldPosition></ATCWaypoint>\n"),
+         "ABCD", "WXYZ", {{"A", 1.5, 0.0}}},
+        {"white space around and inside identifiers condensed",
+         FlightPlanDocument("<DepartureID>\n     ABCD\n</DepartureID><DestinationID>  WX \t\n YZ  </DestinationID>"),
+         "ABCD", "WX YZ", {}},
+        {"empty and blank identifiers are empty",
+         FlightPlanDocument("<DepartureID></DepartureID><DestinationID>  \n </DestinationID>"), "", "", {}},
+        {"self-closed identifiers are empty", FlightPlanDocument("<DepartureID/><DestinationID/>"), "", "", {}},
+        {"escapes in texts decoded",
+         FlightPlanDocument("<DepartureID>A&lt;B</DepartureID><DestinationID>&#87;XYZ</DestinationID>" +
+                            AtcWaypoint("A&amp;B") + AtcWaypoint("&quot;Q&apos;")),
+         "A<B", "WXYZ", {{"A&B", 1.5, 2.25}, {"\"Q'", 1.5, 2.25}}},
+        {"no XML declaration",
+         "<SimBase.Document><FlightPlan.FlightPlan>" + kIdentifiers + AtcWaypoint("A") +
+             "</FlightPlan.FlightPlan></SimBase.Document>",
+         "ABCD", "WXYZ", {{"A", 1.5, 2.25}}},
+        {"UTF-8 degree signs and altitudes as later simulators write",
+         FlightPlanDocument(kIdentifiers + "<ATCWaypoint id=\"A\"><WorldPosition>S1\xC2\xB0 30' 0.00\",W2\xC2\xB0 15' 0.00\",+000433.00</WorldPosition></ATCWaypoint>\n"),
+         "ABCD", "WXYZ", {{"A", -1.5, -2.25}}},
+        {"bytes above 0x7F in a name kept",
+         FlightPlanDocument(kIdentifiers + AtcWaypoint("K\xC3\xA4SE")), "ABCD", "WXYZ", {{"K\xC3\xA4SE", 1.5, 2.25}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        EXPECT_TRUE(ReadFsxPlanFromBytes(plan, row.document));
+        EXPECT_EQ(plan.m_strDeparture, row.departure);
+        EXPECT_EQ(plan.m_strDestination, row.destination);
+        ExpectWaypoints(plan, row.waypoints);
+    }
+}
+
+// An id read with its escape decoded goes out escaped again.
+TEST(ReadFsxPlan, EscapedIdWrittenBackEscaped)
+{
+    CFlightPlan plan;
+    ASSERT_TRUE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + AtcWaypoint("A&amp;B"))));
+    ASSERT_EQ(plan.m_waypoints.size(), 1u);
+    EXPECT_EQ(plan.m_waypoints[0]->m_strName, "A&B");
+
+    std::ostringstream output;
+    ASSERT_TRUE(WriteOutputPlan(plan, output));
+    EXPECT_NE(output.str().find("\t\t\t\t<Name>A&amp;B</Name>\r\n"), std::string::npos);
+}
+
+// Before the identifiers are stored, a failure leaves the plan as it was.
+TEST(ReadFsxPlan, MissingOuterElementFailsWithPlanUntouched)
+{
+    struct {
+        const char* name;
+        std::string document;
+    } const rows[] = {
+        {"empty bytes", ""},
+        {"malformed XML", "<SimBase.Document><FlightPlan.FlightPlan>" + kIdentifiers + "</SimBase.Document>"},
+        {"unclosed document", "<SimBase.Document><FlightPlan.FlightPlan>" + kIdentifiers},
+        {"root element of another name",
+         "<SimBase.document><FlightPlan.FlightPlan>" + kIdentifiers + "</FlightPlan.FlightPlan></SimBase.document>"},
+        {"flight plan not a direct child",
+         "<SimBase.Document><X><FlightPlan.FlightPlan>" + kIdentifiers + "</FlightPlan.FlightPlan></X></SimBase.Document>"},
+        {"no FlightPlan.FlightPlan", "<SimBase.Document>" + kIdentifiers + "</SimBase.Document>"},
+        {"no DepartureID", FlightPlanDocument("<DestinationID>WXYZ</DestinationID>" + AtcWaypoint("A"))},
+        {"no DestinationID", FlightPlanDocument("<DepartureID>ABCD</DepartureID>" + AtcWaypoint("A"))},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        EXPECT_FALSE(ReadFsxPlanFromBytes(plan, row.document));
+        EXPECT_EQ(plan.m_strDeparture, "");
+        EXPECT_EQ(plan.m_strDestination, "");
+        EXPECT_TRUE(plan.m_waypoints.empty());
+    }
+}
+
+// A waypoint that cannot be read fails the whole read; the waypoints before
+// it stay and the ones after it are not read.
+TEST(ReadFsxPlan, UnreadableWaypointFailsTheRead)
+{
+    struct {
+        const char* name;
+        std::string waypoint;
+    } const rows[] = {
+        {"no WorldPosition", "<ATCWaypoint id=\"B\"><ATCWaypointType>User</ATCWaypointType></ATCWaypoint>"},
+        {"empty WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition></WorldPosition></ATCWaypoint>"},
+        {"blank WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition>  \n  </WorldPosition></ATCWaypoint>"},
+        {"position without a comma", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30' E2* 15'</WorldPosition></ATCWaypoint>"},
+        {"position of decimal degrees", "<ATCWaypoint id=\"B\"><WorldPosition>1.5,2.25,0</WorldPosition></ATCWaypoint>"},
+        {"longitude without marker", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30',E2 15'</WorldPosition></ATCWaypoint>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        EXPECT_FALSE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + AtcWaypoint("A") + row.waypoint +
+                                                                   AtcWaypoint("C"))));
+        EXPECT_EQ(plan.m_strDeparture, "ABCD");
+        EXPECT_EQ(plan.m_strDestination, "WXYZ");
+        ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
+    }
+}
+
+// What later simulators write: a UTF-8 byte-order mark, an encoding
+// declaration, CR LF line ends and UTF-8 degree signs.
+TEST(ReadFsxPlan, Utf8FileWithBomAndCrLf)
+{
+    CFlightPlan plan;
+    ASSERT_TRUE(ReadFsxPlan(plan, TestDataPath("fsx_utf8_bom_crlf.pln")));
+    EXPECT_EQ(plan.m_strDeparture, "KSEA");
+    EXPECT_EQ(plan.m_strDestination, "YSSY");
+    ASSERT_EQ(plan.m_waypoints.size(), 2u);
+    EXPECT_EQ(plan.m_waypoints[0]->m_strName, "KSEA");
+    EXPECT_EQ(plan.m_waypoints[0]->m_dLatitude, 47.5);
+    EXPECT_EQ(plan.m_waypoints[0]->m_dLongitude, -122.25);
+    EXPECT_EQ(plan.m_waypoints[1]->m_strName, "YSSY");
+    EXPECT_NEAR(plan.m_waypoints[1]->m_dLatitude, -33.9461111, 1e-7);
+    EXPECT_NEAR(plan.m_waypoints[1]->m_dLongitude, 151.1772222, 1e-7);
+}
+
+// The file reader and the bytes reader agree, down to the single-byte degree
+// sign that FSX itself writes.
+TEST(ReadFsxPlan, FileWithSingleByteDegreeSign)
+{
+    CTempDir dir;
+    const std::string path = dir.Path("latin1.pln");
+    WriteFileBytes(path, FlightPlanDocument(kIdentifiers + AtcWaypoint("A")));
+    CFlightPlan plan;
+    ASSERT_TRUE(ReadFsxPlan(plan, path));
+    EXPECT_EQ(plan.m_strDeparture, "ABCD");
+    ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
+}
+
+TEST(ReadFsxPlan, UnloadablePathFails)
+{
+    CTempDir dir;
+    const std::string empty = dir.Path("empty.pln");
+    WriteFileBytes(empty, "");
+    // A missing file, the directory itself, an empty file.
+    for (const std::string& path : {dir.Path("missing.pln"), dir.Path(""), empty}) {
+        SCOPED_TRACE(path);
+        CFlightPlan plan;
+        EXPECT_FALSE(ReadFsxPlan(plan, path));
+        EXPECT_EQ(plan.m_strDeparture, "");
+        EXPECT_TRUE(plan.m_waypoints.empty());
+    }
+}
+
+}  // namespace

@@ -14,7 +14,7 @@ build: deps
 	@cmake --build --preset dev
 
 run: build
-	@scripts/run-samples build/dev
+	@build/dev/app/routemill
 
 test: build
 	@ctest --preset dev -j2

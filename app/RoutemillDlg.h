@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "app/platform/Dialog.h"
+
+// The main window: Input File and Output File with their path lines, the
+// input status line, Convert with its result line, and Exit.
+//
+// The members are the only state. Every handler updates them and then pushes
+// them to the text lines; none reads a control back. Only Exit pulls the
+// controls into the members, just before the dialog ends.
+//
+// There is no painting of our own: a minimised window shows the window icon,
+// which the window system draws itself, so there is nothing to paint while
+// minimised, and the window system asks for no drag icon either.
+class CRoutemillDlg : public CDialog {
+public:
+    CRoutemillDlg();
+
+    int m_hIcon;                  // icon resource of the window; the host loads the picture
+    int m_nInputKind;             // InputKind of m_strInputFile; INPUT_NONE until one is chosen
+    std::string m_strInputFile;   // full path of the chosen input file
+    std::string m_strOutputFile;  // full path of the chosen output file
+    std::string m_strInputStatus; // input status line
+    std::string m_strResult;      // conversion result line
+
+    bool OnInitDialog() override;
+
+    // Sets m_strInputStatus for m_nInputKind; a value outside INPUT_NONE to
+    // INPUT_XPLANE leaves it as it was. Does not refresh the controls.
+    void UpdateInputStatus();
+
+    // Button handlers. A cancelled file dialog changes nothing.
+    void OnBnClickedInputFile();
+    void OnBnClickedOutputFile();
+    void OnBnClickedConvert();
+
+    // A dropped file is taken as if chosen with Input File.
+    void OnDropFiles(const std::string& strPath) override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    std::span<const CCommandEntry> GetCommandMap() const override;
+
+private:
+    void SetInputFile(const std::string& strPath);
+};

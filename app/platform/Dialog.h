@@ -1,0 +1,107 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+// The little a dialog's logic needs from a window system, kept free of any
+// toolkit so that tests can drive a dialog through a fake host. The host
+// builds the window from the dialog's template in res/, calls OnInitDialog
+// once the controls exist, OnCommand for each button click (and for Escape or
+// the close box, as IDCANCEL), and OnDropFiles for a dropped file.
+
+// One file dialog: what the user is asked for and how files are offered.
+struct CFileChoice {
+    bool bOpenFileDialog;      // true: choose an existing file; false: name a file to save
+    std::string strTitle;
+    std::string strFilterName;     // "FP Files (*.FP)"
+    std::string strFilterPattern;  // "*.FP"; "*.*" means every file; matched without regard to case
+    std::string strDefaultExt;     // ".FP": added to a name typed without an extension; empty: none
+    bool bOverwritePrompt;         // saving: ask before an existing file is chosen
+};
+
+class IDialogHost {
+public:
+    virtual ~IDialogHost() = default;
+    // Shows strText in text control nID exactly, as 8-bit text.
+    virtual void SetControlText(int nID, const std::string& strText) = 0;
+    // The text that text control nID shows.
+    virtual std::string GetControlText(int nID) const = 0;
+    // Runs a file dialog; false when it was cancelled, else strPath is the full path.
+    virtual bool ChooseFile(const CFileChoice& choice, std::string& strPath) = 0;
+    // Makes icon resource nIconID the window's icon.
+    virtual void SetIcon(int nIconID) = 0;
+    // From now on a file dropped on the window reaches OnDropFiles.
+    virtual void DragAcceptFiles() = 0;
+    // Closes the window; the modal run returns nResult.
+    virtual void EndDialog(int nResult) = 0;
+};
+
+// One data exchange: members to controls, or (bSaveAndValidate) back.
+class CDataExchange {
+public:
+    CDataExchange(IDialogHost& host, bool bSaveAndValidate) : m_host(host), m_bSaveAndValidate(bSaveAndValidate) {}
+
+    IDialogHost& m_host;
+    bool m_bSaveAndValidate;
+};
+
+// Exchanges the text of control nIDC with value, in the direction of pDX.
+void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
+
+class CDialog;
+
+// One row of a dialog's command table: a button id and its handler.
+struct CCommandEntry {
+    int nID;
+    void (CDialog::*pfnHandler)();
+};
+
+// A command-table row for a handler of a dialog class derived from CDialog.
+template <class TDialog>
+constexpr CCommandEntry OnBnClicked(int nID, void (TDialog::*pfnHandler)())
+{
+    return {nID, static_cast<void (CDialog::*)()>(pfnHandler)};
+}
+
+// A modal dialog on a template of res/.
+class CDialog {
+public:
+    explicit CDialog(int nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
+    virtual ~CDialog() = default;
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+
+    int GetTemplateID() const { return m_nIDTemplate; }
+
+    // Shows the dialog and returns once it has ended, with IDOK or IDCANCEL.
+    // Provided by the window-system host (QtDialogHost.cpp).
+    int DoModal();
+
+    // Called by the host.
+    void AttachHost(IDialogHost* pHost) { m_pHost = pHost; }
+    // The controls exist: pushes the members. True: the host gives the focus
+    // to the first tab stop.
+    virtual bool OnInitDialog();
+    // A click on button nID: its handler in the command table, else OnOK for
+    // IDOK and OnCancel for IDCANCEL. False when nothing handles nID.
+    bool OnCommand(int nID);
+    // A file dropped on the window (after DragAcceptFiles); ignored here.
+    virtual void OnDropFiles(const std::string& strPath);
+
+protected:
+    // Pulls the controls into the members, then ends the dialog with IDOK.
+    virtual void OnOK();
+    // Ends the dialog with IDCANCEL; pulls nothing.
+    virtual void OnCancel();
+
+    // false: members to controls; true: controls to members.
+    void UpdateData(bool bSaveAndValidate = true);
+    virtual void DoDataExchange(CDataExchange* pDX);
+    virtual std::span<const CCommandEntry> GetCommandMap() const;
+
+    IDialogHost& Host() { return *m_pHost; }
+
+private:
+    int m_nIDTemplate;
+    IDialogHost* m_pHost = nullptr;
+};

@@ -1,0 +1,228 @@
+#include "app/platform/QtDialogHost.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+// The icons compiled into this library; outside any namespace, as the
+// resource macro requires.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(routemill);
+}
+
+namespace {
+
+// Rounded a * b / c for non-negative values, as Windows' MulDiv.
+int MulDiv(int a, int b, int c)
+{
+    return (2 * a * b + c) / (2 * c);
+}
+
+QString FromLocal8Bit(const std::string& strText)
+{
+    return QFile::decodeName(QByteArray::fromStdString(strText));
+}
+
+std::string ToLocal8Bit(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+// The first dropped item when it is a local file.
+QString DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return {};
+    const QString path = data->urls().first().toLocalFile();
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+}  // namespace
+
+CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, FileDialogRunner runFileDialog)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint),
+      m_dlg(dlg),
+      m_runFileDialog(std::move(runFileDialog))
+{
+    InitResources();
+
+    // The template's font sets the scale of every position and size.
+    QFont font(QString::fromLatin1(dlgTemplate.pszFontFace), dlgTemplate.nPointSize);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+    const QSize baseUnits = dialogBaseUnits(this->font());
+
+    setWindowTitle(QString::fromLatin1(dlgTemplate.pszCaption));
+    setFixedSize(mapDialogRect(0, 0, dlgTemplate.cx, dlgTemplate.cy, baseUnits).size());
+
+    // Controls in template order, which is also the tab order.
+    for (const CControlTemplate& control : dlgTemplate.controls) {
+        QWidget* widget = nullptr;
+        if (control.nKind == CONTROL_LTEXT) {
+            auto* label = new QLabel(QString::fromLatin1(control.pszText), this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            widget = label;
+        } else {
+            auto* button = new QPushButton(QString::fromLatin1(control.pszText), this);
+            button->setDefault(control.nKind == CONTROL_DEFPUSHBUTTON);
+            const int nID = control.nID;
+            connect(button, &QPushButton::clicked, this, [this, nID] { m_dlg.OnCommand(nID); });
+            widget = button;
+        }
+        widget->setGeometry(mapDialogRect(control.x, control.y, control.cx, control.cy, baseUnits));
+        m_controls[control.nID] = widget;
+    }
+
+    m_dlg.AttachHost(this);
+    if (m_dlg.OnInitDialog()) {
+        // The focus goes to the first tab stop.
+        for (const CControlTemplate& control : dlgTemplate.controls) {
+            if (control.nKind != CONTROL_LTEXT) {
+                m_controls[control.nID]->setFocus();
+                break;
+            }
+        }
+    }
+}
+
+CQtDialogHost::~CQtDialogHost()
+{
+    m_dlg.AttachHost(nullptr);
+}
+
+QWidget* CQtDialogHost::dlgItem(int nID) const
+{
+    const auto it = m_controls.find(nID);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+QSize CQtDialogHost::dialogBaseUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int nAlphabetWidth = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(nAlphabetWidth / 26 + 1) / 2, metrics.height()};
+}
+
+QRect CQtDialogHost::mapDialogRect(int x, int y, int cx, int cy, QSize baseUnits)
+{
+    const int nLeft = MulDiv(x, baseUnits.width(), 4);
+    const int nTop = MulDiv(y, baseUnits.height(), 8);
+    const int nRight = MulDiv(x + cx, baseUnits.width(), 4);
+    const int nBottom = MulDiv(y + cy, baseUnits.height(), 8);
+    return {nLeft, nTop, nRight - nLeft, nBottom - nTop};
+}
+
+QString CQtDialogHost::nameFilterFor(const CFileChoice& choice)
+{
+    // "*.*" takes every file, also one without an extension; other patterns
+    // are offered in lower and upper case too, since case does not matter.
+    const QString pattern = QString::fromStdString(choice.strFilterPattern);
+    QStringList patterns;
+    if (pattern == QLatin1String("*.*"))
+        patterns << QStringLiteral("*");
+    else
+        patterns << pattern << pattern.toLower() << pattern.toUpper();
+    patterns.removeDuplicates();
+    // The dialog shows the name alone, hiding the trailing patterns.
+    return QString::fromStdString(choice.strFilterName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+           + QLatin1Char(')');
+}
+
+bool CQtDialogHost::execFileDialog(QFileDialog& dialog, QString& path)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().first();
+    return true;
+}
+
+void CQtDialogHost::SetControlText(int nID, const std::string& strText)
+{
+    if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
+        label->setText(FromLocal8Bit(strText));
+}
+
+std::string CQtDialogHost::GetControlText(int nID) const
+{
+    if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
+        return ToLocal8Bit(label->text());
+    return {};
+}
+
+bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
+{
+    // The toolkit's file dialogs have no read-only check box to hide.
+    QFileDialog dialog(this, QString::fromStdString(choice.strTitle));
+    dialog.setAcceptMode(choice.bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(choice.bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.bOverwritePrompt);
+    dialog.setNameFilter(nameFilterFor(choice));
+    QString suffix = QString::fromStdString(choice.strDefaultExt);
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+
+    QString path;
+    if (!m_runFileDialog(dialog, path) || path.isEmpty())
+        return false;
+    strPath = ToLocal8Bit(path);
+    return true;
+}
+
+void CQtDialogHost::SetIcon(int nIconID)
+{
+    setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(nIconID)));
+}
+
+void CQtDialogHost::DragAcceptFiles()
+{
+    setAcceptDrops(true);
+}
+
+void CQtDialogHost::EndDialog(int nResult)
+{
+    done(nResult);
+}
+
+void CQtDialogHost::accept()
+{
+    m_dlg.OnCommand(IDOK);
+}
+
+void CQtDialogHost::reject()
+{
+    m_dlg.OnCommand(IDCANCEL);
+}
+
+void CQtDialogHost::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CQtDialogHost::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    m_dlg.OnDropFiles(ToLocal8Bit(path));
+}
+
+int CDialog::DoModal()
+{
+    const CDialogTemplate* pTemplate = FindDialogTemplate(GetTemplateID());
+    if (!pTemplate)
+        return -1;
+    CQtDialogHost host(*this, *pTemplate);
+    return host.exec();
+}

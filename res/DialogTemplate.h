@@ -1,0 +1,54 @@
+#pragma once
+
+#include <span>
+
+#include "res/resource.h"
+
+// Dialog templates: what a window-system host builds a dialog from. Positions
+// and sizes are in dialog units: a quarter of the dialog font's average
+// character width across, an eighth of its height down.
+
+enum ControlKind {
+    CONTROL_DEFPUSHBUTTON,  // push button that Enter presses; tab stop
+    CONTROL_PUSHBUTTON,     // push button; tab stop
+    CONTROL_LTEXT,          // one line of left-aligned static text; no tab stop
+};
+
+struct CControlTemplate {
+    int nID;
+    ControlKind nKind;
+    const char* pszText;
+    int x, y, cx, cy;
+};
+
+// A fixed-size dialog with a caption and a close box, centred on the screen,
+// with an entry of its own in the taskbar. The controls are listed in tab order.
+struct CDialogTemplate {
+    int nID;
+    const char* pszCaption;
+    const char* pszFontFace;
+    int nPointSize;
+    int cx, cy;  // client area
+    std::span<const CControlTemplate> controls;
+};
+
+inline constexpr CControlTemplate g_routemillControls[] = {
+    {IDOK,             CONTROL_DEFPUSHBUTTON, "Exit",        243, 99, 170, 14},
+    {IDC_INPUT_FILE,   CONTROL_PUSHBUTTON,    "Input File",    7,  7,  50, 14},
+    {IDC_OUTPUT_FILE,  CONTROL_PUSHBUTTON,    "Output File",   7, 55,  50, 14},
+    {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",             83, 10, 330,  8},
+    {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",             83, 57, 330,  8},
+    {IDC_CONVERT,      CONTROL_PUSHBUTTON,    "Convert",       7, 99, 170, 14},
+    {IDC_INPUT_STATUS, CONTROL_LTEXT,         "",              7, 31, 406,  8},
+    {IDC_RESULT,       CONTROL_LTEXT,         "",              7, 79, 406,  8},
+};
+
+inline constexpr CDialogTemplate g_routemillDialog = {
+    IDD_ROUTEMILL_DIALOG, "Routemill", "MS Shell Dlg", 8, 420, 120, g_routemillControls,
+};
+
+// The template with id nID; nullptr when there is none.
+inline const CDialogTemplate* FindDialogTemplate(int nID)
+{
+    return nID == g_routemillDialog.nID ? &g_routemillDialog : nullptr;
+}

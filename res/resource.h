@@ -1,0 +1,17 @@
+#pragma once
+
+// Resource ids: the dialog template, its icon and its controls.
+
+inline constexpr int IDD_ROUTEMILL_DIALOG = 102;
+inline constexpr int IDR_MAINFRAME = 128;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+inline constexpr int IDC_INPUT_FILE = 1000;
+inline constexpr int IDC_OUTPUT_FILE = 1001;
+inline constexpr int IDC_INPUT_PATH = 1002;
+inline constexpr int IDC_OUTPUT_PATH = 1003;
+inline constexpr int IDC_CONVERT = 1004;
+inline constexpr int IDC_INPUT_STATUS = 1005;
+inline constexpr int IDC_RESULT = 1006;

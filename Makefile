@@ -1,7 +1,7 @@
 # Thin wrapper over CMake. `make run` and `make test` install what is missing
 # from Debian's packages first, so they work on a fresh Debian 12 machine.
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench check-sanitize fuzz-build fuzz fuzz-ci clean
 .DEFAULT_GOAL := all
 
 all: build
@@ -23,6 +23,27 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@build/release/bench/routemill_bench
+
+# The test suite under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer (build/sanitize), the dialog tests too on the offscreen platform.
+check-sanitize: deps
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize
+	@ctest --preset sanitize -j2
+
+# libFuzzer targets (clang, build/fuzz), each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 180
+fuzz-build: deps
+	@scripts/install-deps --fuzz
+	@cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DROUTEMILL_BUILD_FUZZ=ON -DROUTEMILL_BUILD_GUI=OFF -DROUTEMILL_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build/fuzz
+
+fuzz: fuzz-build
+	@scripts/run-fuzz $(FUZZ_SECONDS)
+
+fuzz-ci:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
 
 clean:
 	rm -rf build

@@ -4,8 +4,10 @@
 
 bool OpenInputFile(const std::string& path, std::ifstream& file)
 {
+    // A directory would open as an empty file; opening a named pipe would
+    // wait for a writer that may never come.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)))
         return false;
     file.open(path, std::ios::in | std::ios::binary);
     return file.is_open();

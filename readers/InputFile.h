@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// Opens path for reading as bytes. Fails for a path that cannot be opened and
-// for a directory, which the C++ library would otherwise "open" as an empty file.
+// Opens path for reading as bytes. Fails for a path that cannot be opened, for
+// a directory, which the C++ library would otherwise "open" as an empty file,
+// and for a named pipe, whose opening would block until a writer came.
 bool OpenInputFile(const std::string& path, std::ifstream& file);
 
 // Calls handleLine for every line of stream, whatever its length, with the

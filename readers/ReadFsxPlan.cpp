@@ -2,7 +2,8 @@
 
 #include <tinyxml.h>
 
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "model/FlightPlan.h"
@@ -11,12 +12,16 @@
 
 namespace {
 
+constexpr std::size_t kParsePadding = 8;
+
 // The value of a node's first child node: the text of an element holding only
-// character data. Empty when there is no child.
+// character data. Empty when there is no child. Taken as a C string: a
+// character reference "&#0;" decodes to a NUL byte, which ends the text here
+// as it ends a line in the text readers.
 std::string FirstChildValue(const TiXmlNode* node)
 {
     const TiXmlNode* child = node->FirstChild();
-    return child ? child->ValueStr() : std::string();
+    return child ? std::string(child->Value()) : std::string();
 }
 
 bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document)
@@ -37,13 +42,13 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document)
 
     for (const TiXmlElement* atcWaypoint = flightPlan->FirstChildElement("ATCWaypoint"); atcWaypoint;
          atcWaypoint = atcWaypoint->NextSiblingElement("ATCWaypoint")) {
-        const std::string* id = atcWaypoint->Attribute(std::string("id"));
+        const char* id = atcWaypoint->Attribute("id");  // a C string too: cut at a NUL
         const TiXmlElement* position = atcWaypoint->FirstChildElement("WorldPosition");
         const std::vector<std::string> fields = SplitFields(position ? FirstChildValue(position) : std::string(), ',');
         if (fields.size() < 2)
             return false;
         auto waypoint = std::make_unique<CWaypoint>();
-        if (!waypoint->SetFromText(id ? *id : std::string(), fields[0], fields[1]))
+        if (!waypoint->SetFromText(id ? id : "", fields[0], fields[1]))
             return false;
         plan.m_waypoints.push_back(std::move(waypoint));
     }
@@ -55,14 +60,11 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document)
 bool ReadFsxPlan(CFlightPlan& plan, std::string path)
 {
     try {
-        // TinyXML would take a directory for a file and read nonsense from it.
-        std::ifstream probe;
-        if (!OpenInputFile(path, probe))
+        std::ifstream file;
+        if (!OpenInputFile(path, file))
             return false;
-        probe.close();
-
-        TiXmlDocument document(path);
-        return document.LoadFile() && ReadFsxDocument(plan, document);
+        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        return !file.bad() && ReadFsxPlanFromBytes(plan, bytes);
     } catch (const std::exception&) {
         return false;  // out of memory on a huge document
     }
@@ -71,15 +73,24 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path)
 bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes)
 {
     try {
-        // Loaded through a memory stream so that TinyXML's file handling
-        // (line-end normalisation, encoding detection) applies as for a file.
-        std::string buffer(bytes);
-        buffer.push_back('\0');  // ends the text as a file's end would; fmemopen refuses size 0
-        std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(buffer.data(), bytes.size() + 1, "rb"), &fclose);
-        if (!file)
-            return false;
+        // What TinyXML's file loading does, done here on a buffer of our own:
+        // the text ends at the first NUL, and CR LF and a lone CR become LF.
+        std::string text;
+        text.reserve(bytes.size() + kParsePadding);
+        for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                continue;
+            text.push_back(bytes[i] == '\r' ? '\n' : bytes[i]);
+        }
+        // TinyXML steps over a UTF-8 sequence by the length its first byte
+        // announces, even across the terminating NUL: a truncated sequence at
+        // the end would send it reading past the buffer. NUL padding longer
+        // than any sequence keeps every such step inside.
+        text.append(kParsePadding, '\0');
+
         TiXmlDocument document;
-        return document.LoadFile(file.get()) && ReadFsxDocument(plan, document);
+        document.Parse(text.c_str());
+        return !document.Error() && ReadFsxDocument(plan, document);
     } catch (const std::exception&) {
         return false;
     }

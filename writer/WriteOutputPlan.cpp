@@ -200,11 +200,19 @@ bool WriteOutputPlan(const CFlightPlan& plan, std::string path)
     struct stat st;
     const bool bExists = ::stat(target.c_str(), &st) == 0;
 
-    // Devices and pipes cannot be replaced: write to them directly.
+    // Devices and pipes cannot be replaced: write to them directly. A pipe
+    // without a reader fails at once rather than blocking the open.
     if (bExists && !S_ISREG(st.st_mode)) {
-        int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return fd >= 0 && WritePlanToFd(plan, fd, false);
+        int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return WritePlanToFd(plan, fd, false);
     }
+
+    // A file that could not be opened for writing is not replaced either.
+    if (bExists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
 
     // Everything else goes to a temporary file beside the target that is
     // renamed over it only once it is complete.

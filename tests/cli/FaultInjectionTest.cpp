@@ -1,0 +1,395 @@
+// Conversions under faults of the file system and of the input: whatever
+// happens, one of the three result texts, the matching exit status, an
+// earlier output file left byte for byte as it was, and no temporary file
+// left beside it.
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RunConvert.h"
+#include "TestFiles.h"
+#include "convert/ConvertPlan.h"
+
+namespace {
+
+const char kXPlaneDetected[] = "X-Plane input flight plan file detected\n";
+const char kInvalid[] = "Input file selected is not a valid flight plan file\n";
+const char kSuccess[] = "Success!\n";
+const char kReadError[] = "Error reading flight plan file!\n";
+const char kWriteError[] = "Error converting flight plan file!\n";
+const char kEarlier[] = "earlier content\r\n";
+
+const char kEmptyPlan[] =
+    "<FLIGHTPLAN>\r\n\t<OriginAirport></OriginAirport>\r\n\t<DestinationAirport></DestinationAirport>\r\n"
+    "\t<ROUTE>\r\n\t\t<LEGS>\r\n\t\t</LEGS>\r\n\t</ROUTE>\r\n</FLIGHTPLAN>\r\n";
+
+// The names in a folder, so that a test can tell that no temporary file stayed.
+std::set<std::string> FolderEntries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// An X-Plane plan of nWaypoints entries, each line of the same length.
+std::string XPlanePlan(std::size_t nWaypoints)
+{
+    std::string text = "I\n1100 version\nCYCLE 1710\nADEP KSEA\n";
+    text.reserve(text.size() + nWaypoints * 40);
+    for (std::size_t i = 0; i < nWaypoints; ++i) {
+        std::string index = std::to_string(i % 1000000);
+        text += "11 W" + std::string(6 - index.size(), '0') + index + " 0.0 47.449889 -122.311778\n";
+    }
+    return text;
+}
+
+// A tmpfs mounted on a folder for the life of the object. Only root can mount;
+// Mounted() tells whether it worked. Unmounted in the destructor, lazily, so
+// that a test that fails half way leaves no mount behind.
+class CScratchMount {
+public:
+    CScratchMount(std::string strFolder, std::string strOptions)
+        : m_strFolder(std::move(strFolder)), m_strOptions(std::move(strOptions))
+    {
+        m_bMounted = ::geteuid() == 0 &&
+            ::mount("tmpfs", m_strFolder.c_str(), "tmpfs", 0, m_strOptions.c_str()) == 0;
+    }
+    ~CScratchMount()
+    {
+        if (m_bMounted)
+            ::umount2(m_strFolder.c_str(), MNT_DETACH);
+    }
+    CScratchMount(const CScratchMount&) = delete;
+    CScratchMount& operator=(const CScratchMount&) = delete;
+
+    bool Mounted() const { return m_bMounted; }
+    bool RemountReadOnly()
+    {
+        return ::mount(nullptr, m_strFolder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, m_strOptions.c_str()) == 0;
+    }
+
+private:
+    std::string m_strFolder;
+    std::string m_strOptions;
+    bool m_bMounted = false;
+};
+
+class ConvertCliFaults : public ::testing::Test {
+protected:
+    // Converts the worked X-Plane example to output and checks a converting
+    // error that left the folder of output as it was.
+    void ExpectConvertingErrorLeavesFolderAlone(const std::string& output, const std::string& folder)
+    {
+        const std::set<std::string> before = FolderEntries(folder);
+        const CConvertRun run = RunConvert({m_strInput, output});
+        EXPECT_EQ(run.nExitStatus, 2);
+        EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kWriteError);
+        EXPECT_EQ(FolderEntries(folder), before);
+    }
+
+    CTempDir m_dir;
+    std::string m_strInput = TestDataPath("xplane_worked_example.fms");
+};
+
+// A disk that fills up while the plan is written: the partial file goes, the
+// earlier output stays.
+TEST_F(ConvertCliFaults, AFullFileSystemKeepsTheEarlierOutput)
+{
+    const std::string folder = m_dir.Path("small");
+    std::filesystem::create_directory(folder);
+    CScratchMount mount(folder, "size=64k");
+    if (!mount.Mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+
+    // About 300 KB of output for a 64 KB file system.
+    m_strInput = m_dir.Path("long.fms");
+    WriteFileBytes(m_strInput, XPlanePlan(1000));
+    const std::string earlier = folder + "/earlier.FP";
+    WriteFileBytes(earlier, kEarlier);
+
+    ExpectConvertingErrorLeavesFolderAlone(earlier, folder);
+    EXPECT_EQ(ReadFileBytes(earlier), kEarlier);
+    ExpectConvertingErrorLeavesFolderAlone(folder + "/new.FP", folder);
+}
+
+// A folder the program may not write to. Root ignores permission bits, so as
+// root the folder is a tmpfs remounted read-only.
+TEST_F(ConvertCliFaults, AReadOnlyFolderKeepsTheEarlierOutput)
+{
+    const std::string folder = m_dir.Path("locked");
+    std::filesystem::create_directory(folder);
+    const std::string earlier = folder + "/earlier.FP";
+    CScratchMount mount(folder, "size=1m");
+    WriteFileBytes(earlier, kEarlier);
+    if (::geteuid() == 0) {
+        if (!mount.Mounted() || !mount.RemountReadOnly())
+            GTEST_SKIP() << "as root a read-only folder needs a read-only mount, which failed here";
+    } else {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+
+    ExpectConvertingErrorLeavesFolderAlone(earlier, folder);
+    EXPECT_EQ(ReadFileBytes(earlier), kEarlier);
+    ExpectConvertingErrorLeavesFolderAlone(folder + "/new.FP", folder);
+}
+
+// A read-only output file cannot be opened for writing, so it is not
+// replaced even though its folder is writable. As root the file is made
+// read-only by a read-only bind mount of it.
+TEST_F(ConvertCliFaults, AReadOnlyOutputFileIsNotReplaced)
+{
+    const std::string earlier = m_dir.Path("earlier.FP");
+    WriteFileBytes(earlier, kEarlier);
+    bool bBound = false;
+    if (::geteuid() == 0) {
+        bBound = ::mount(earlier.c_str(), earlier.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (!bBound || ::mount(nullptr, earlier.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+            if (bBound)
+                ::umount2(earlier.c_str(), MNT_DETACH);
+            GTEST_SKIP() << "as root a read-only file needs a read-only bind mount, which failed here";
+        }
+    } else {
+        std::filesystem::permissions(earlier, std::filesystem::perms::owner_read);
+    }
+
+    ExpectConvertingErrorLeavesFolderAlone(earlier, m_dir.Path(""));
+    if (bBound)
+        ::umount2(earlier.c_str(), MNT_DETACH);
+    EXPECT_EQ(ReadFileBytes(earlier), kEarlier);
+}
+
+TEST_F(ConvertCliFaults, AnOutputThatIsAFolderStaysAFolder)
+{
+    const std::string output = m_dir.Path("folder.FP");
+    std::filesystem::create_directory(output);
+    WriteFileBytes(output + "/inside", kEarlier);
+
+    ExpectConvertingErrorLeavesFolderAlone(output, m_dir.Path(""));
+    EXPECT_TRUE(std::filesystem::is_directory(output));
+    EXPECT_EQ(FolderEntries(output), std::set<std::string>{"inside"});
+}
+
+// Pipes nobody reads from or writes to must not hang the conversion.
+TEST_F(ConvertCliFaults, NamedPipesDoNotBlock)
+{
+    const std::string pipe = m_dir.Path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    ExpectConvertingErrorLeavesFolderAlone(pipe, m_dir.Path(""));
+
+    const CConvertRun run = RunConvert({pipe, m_dir.Path("out.FP")});
+    EXPECT_EQ(run.nExitStatus, 1);
+    EXPECT_EQ(run.strOut, std::string(kInvalid) + kReadError);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("out.FP")));
+}
+
+// The reader has finished with the input before the writer starts, so a
+// plan can be converted over itself.
+TEST_F(ConvertCliFaults, InputAndOutputMayBeTheSameFile)
+{
+    const std::string path = m_dir.Path("plan.fms");
+    WriteFileBytes(path, ReadTestData("xplane_worked_example.fms"));
+    const CConvertRun run = RunConvert({path, path});
+    EXPECT_EQ(run.nExitStatus, 0);
+    EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kSuccess);
+    EXPECT_EQ(ReadFileBytes(path), ReadTestData("xplane_worked_example.FP"));
+    EXPECT_EQ(FolderEntries(m_dir.Path("")), std::set<std::string>{"plan.fms"});
+}
+
+// Files in a 16-bit encoding are not recognised: every other byte is a NUL,
+// which ends each line's text at its first character.
+TEST_F(ConvertCliFaults, SixteenBitTextIsNotAFlightPlan)
+{
+    auto encode = [](std::string_view text, bool bBigEndian) {
+        std::string bytes = bBigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : text) {
+            bytes += bBigEndian ? '\0' : c;
+            bytes += bBigEndian ? c : '\0';
+        }
+        return bytes;
+    };
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"FS9, UTF-16 LE", encode("[flightplan]\r\ndeparture_id=ABCD, N51* 28.65', W000* 27.70', +0\r\n", false)},
+        {"FSX, UTF-16 LE", encode("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<SimBase.Document>\r\n", false)},
+        {"X-Plane, UTF-16 BE", encode("I\n1100 version\nCYCLE 1\nADEP KSEA\n1 KSEA 0 47.4 -122.3\n", true)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = m_dir.Path("wide.pln");
+        const std::string output = m_dir.Path("out.FP");
+        WriteFileBytes(input, row.bytes);
+        WriteFileBytes(output, kEarlier);
+        const CConvertRun run = RunConvert({input, output});
+        EXPECT_EQ(run.nExitStatus, 1);
+        EXPECT_EQ(run.strOut, std::string(kInvalid) + kReadError);
+        EXPECT_EQ(ReadFileBytes(output), kEarlier);
+    }
+}
+
+// NUL bytes, raw or as the character reference "&#0;", end a text where they
+// stand; none reaches the output, which stays well-formed.
+TEST_F(ConvertCliFaults, NulBytesNeverReachTheOutput)
+{
+    using namespace std::string_literals;
+    struct Row {
+        const char* name;
+        std::string bytes;  // empty: the fixture named by fixture
+        const char* fixture;
+        int nExitStatus;
+        const char* departure;
+        std::vector<std::string> waypoints;
+    };
+    const Row rows[] = {
+        {"X-Plane entry cut short by a NUL is skipped",
+         "I\n1100 version\nCYCLE 1\nADEP KSEA\n1 KSEA\0 0 47.4 -122.3\n11 SEA 0 47.4 -122.3\n"s, nullptr, 0, "",
+         {"SEA"}},
+        {"FS9 waypoint cut short by a NUL fails the read",
+         "[flightplan]\ndeparture_id=AB\0CD\nwaypoint.0=AB\0CD, A, N51* 28.65', W000* 27.70', +0,\n"s, nullptr, 1, "", {}},
+        {"FSX document with a raw NUL does not parse",
+         "<?xml version=\"1.0\"?>\n<SimBase.Document><FlightPlan.FlightPlan><DepartureID>AB\0CD</DepartureID>"
+         "<DestinationID>WXYZ</DestinationID></FlightPlan.FlightPlan></SimBase.Document>\n"s,
+         nullptr, 1, "", {}},
+        {"FSX character reference &#0; ends the name", "", "fsx_nul_character_reference.pln", 0, "AB", {"WP", "KOPEX"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = row.fixture ? TestDataPath(row.fixture) : m_dir.Path("nul.pln");
+        if (!row.fixture)
+            WriteFileBytes(input, row.bytes);
+        const std::string output = m_dir.Path("out.FP");
+        WriteFileBytes(output, kEarlier);
+        const CConvertRun run = RunConvert({input, output});
+        EXPECT_EQ(run.nExitStatus, row.nExitStatus) << run.strOut;
+        const std::string written = ReadFileBytes(output);
+        if (row.nExitStatus != 0) {
+            EXPECT_TRUE(run.strOut.ends_with(kReadError));
+            EXPECT_EQ(written, kEarlier);
+            continue;
+        }
+        EXPECT_EQ(written.find('\0'), std::string::npos);
+        TiXmlDocument document;
+        document.Parse(written.c_str());
+        ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+        const TiXmlHandle root = TiXmlHandle(&document).FirstChildElement("FLIGHTPLAN");
+        const TiXmlElement* origin = root.FirstChildElement("OriginAirport").ToElement();
+        ASSERT_TRUE(origin);
+        EXPECT_STREQ(origin->GetText() ? origin->GetText() : "", row.departure);
+        std::vector<std::string> names;
+        for (const TiXmlElement* leg = root.FirstChildElement("ROUTE").FirstChildElement("LEGS")
+                                           .FirstChildElement("Route_Waypoint").ToElement();
+             leg; leg = leg->NextSiblingElement("Route_Waypoint")) {
+            const char* name = leg->FirstChildElement("Name") ? leg->FirstChildElement("Name")->GetText() : nullptr;
+            names.emplace_back(name ? name : "");
+        }
+        EXPECT_EQ(names, row.waypoints);
+    }
+}
+
+// A UTF-8 sequence cut off by the end of the file once sent TinyXML reading
+// past its buffer (seen under valgrind); now an ordinary reading error.
+TEST_F(ConvertCliFaults, Utf8SequenceCutOffAtTheEndIsAReadingError)
+{
+    const std::string output = m_dir.Path("out.FP");
+    WriteFileBytes(output, kEarlier);
+    const CConvertRun run = RunConvert({TestDataPath("fsx_truncated_utf8_at_end.pln"), output});
+    EXPECT_EQ(run.nExitStatus, 1);
+    EXPECT_EQ(run.strOut, "FSX input flight plan file detected\n" + std::string(kReadError));
+    EXPECT_EQ(ReadFileBytes(output), kEarlier);
+}
+
+// A million waypoints convert; the peak memory of the run is printed (and
+// recorded in the test's XML output) for the record, not checked.
+TEST_F(ConvertCliFaults, AMillionWaypointsConvert)
+{
+    constexpr std::size_t kWaypoints = 1000000;
+    const std::string input = m_dir.Path("million.fms");
+    const std::string output = m_dir.Path("million.FP");
+    WriteFileBytes(input, XPlanePlan(kWaypoints));
+
+    const CConvertRun run = RunConvert({input, output});
+    EXPECT_EQ(run.nExitStatus, 0);
+    EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kSuccess);
+
+    // Every entry is one ten-line block of the same length.
+    const std::string written = ReadFileBytes(output);
+    const std::size_t nBlock = written.find("\t\t\t</Route_Waypoint>\r\n") + 22 - written.find("\t\t\t<Route_Waypoint>");
+    EXPECT_EQ(written.size(), sizeof kEmptyPlan - 1 + kWaypoints * nBlock);
+    EXPECT_TRUE(written.ends_with("\t\t\t\t<Name>W999999</Name>\r\n\t\t\t\t<Type>Normal</Type>\r\n"
+                                  "\t\t\t\t<Latitude>47.449889</Latitude>\r\n\t\t\t\t<Longitude>-122.311778</Longitude>\r\n"
+                                  "\t\t\t\t<Speed>0</Speed>\r\n\t\t\t\t<Altitude>0</Altitude>\r\n"
+                                  "\t\t\t\t<AltitudeCons>0</AltitudeCons>\r\n"
+                                  "\t\t\t\t<AltitudeRestriction>none</AltitudeRestriction>\r\n"
+                                  "\t\t\t</Route_Waypoint>\r\n\t\t</LEGS>\r\n\t</ROUTE>\r\n</FLIGHTPLAN>\r\n"));
+
+    struct rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const std::uintmax_t nInputBytes = std::filesystem::file_size(input);
+    std::cout << "million waypoints: input " << nInputBytes << " bytes, output " << written.size()
+              << " bytes, peak resident memory of the largest child " << usage.ru_maxrss << " KiB\n";
+    RecordProperty("input_bytes", std::to_string(nInputBytes));
+    RecordProperty("output_bytes", std::to_string(written.size()));
+    RecordProperty("peak_rss_kib", std::to_string(usage.ru_maxrss));
+}
+
+// The kind is detected when the input is chosen; the file may change before
+// Convert, and the reader for the old kind then runs on the new content.
+TEST(ConvertFlightPlan, InputReplacedAfterDetection)
+{
+    CTempDir dir;
+    const std::string fs9 = "[flightplan]\r\ndeparture_id=ABCD\r\nwaypoint.0=ABCD, A, N51* 28.65', W000* 27.70', +0,\r\n";
+    const std::string fsx =
+        "<?xml version=\"1.0\"?>\n<SimBase.Document><FlightPlan.FlightPlan><DepartureID>ABCD</DepartureID>"
+        "<DestinationID>WXYZ</DestinationID></FlightPlan.FlightPlan></SimBase.Document>\n";
+    struct Row {
+        const char* name;
+        InputKind nDetected;
+        std::string content;  // "<missing>" or "<folder>" for those
+        ConvertResult result;
+        std::string output;  // after success
+    };
+    const Row rows[] = {
+        {"FS9 reader on an X-Plane plan reads an empty plan", INPUT_FS9, XPlanePlan(0) + "1 KSEA 0 47 -122\n",
+         CONVERT_SUCCESS, kEmptyPlan},
+        {"FS9 reader on an FSX plan reads an empty plan", INPUT_FS9, fsx, CONVERT_SUCCESS, kEmptyPlan},
+        {"FSX reader on an FS9 plan fails", INPUT_FSX, fs9, CONVERT_READ_ERROR, ""},
+        {"FSX reader on an empty file fails", INPUT_FSX, "", CONVERT_READ_ERROR, ""},
+        {"X-Plane reader on a short FSX plan reads an empty plan", INPUT_XPLANE, fsx, CONVERT_SUCCESS, kEmptyPlan},
+        {"X-Plane reader, file removed", INPUT_XPLANE, "<missing>", CONVERT_READ_ERROR, ""},
+        {"FS9 reader, file replaced by a folder", INPUT_FS9, "<folder>", CONVERT_READ_ERROR, ""},
+        {"FSX reader, file replaced by a folder", INPUT_FSX, "<folder>", CONVERT_READ_ERROR, ""},
+        {"input now not a plan at all", INPUT_INVALID, fs9, CONVERT_READ_ERROR, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = dir.Path("input.pln");
+        const std::string output = dir.Path("out.FP");
+        std::filesystem::remove_all(input);
+        if (row.content == "<folder>")
+            std::filesystem::create_directory(input);
+        else if (row.content != "<missing>")
+            WriteFileBytes(input, row.content);
+        WriteFileBytes(output, kEarlier);
+
+        EXPECT_EQ(ConvertFlightPlan(row.nDetected, input, output), row.result);
+        EXPECT_EQ(ReadFileBytes(output), row.result == CONVERT_SUCCESS ? row.output : std::string(kEarlier));
+    }
+}
+
+}  // namespace

@@ -9,12 +9,6 @@
 
 namespace {
 
-const char kXPlaneDetected[] = "X-Plane input flight plan file detected\n";
-const char kInvalid[] = "Input file selected is not a valid flight plan file\n";
-const char kSuccess[] = "Success!\n";
-const char kReadError[] = "Error reading flight plan file!\n";
-const char kWriteError[] = "Error converting flight plan file!\n";
-
 class ConvertCli : public ::testing::Test {
 protected:
     CTempDir m_dir;

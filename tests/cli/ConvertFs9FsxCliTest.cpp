@@ -8,11 +8,6 @@
 
 namespace {
 
-const char kFs9Detected[] = "FS9 input flight plan file detected\n";
-const char kFsxDetected[] = "FSX input flight plan file detected\n";
-const char kSuccess[] = "Success!\n";
-const char kReadError[] = "Error reading flight plan file!\n";
-
 std::string SamplePath(const std::string& name)
 {
     return std::string(ROUTEMILL_SAMPLES) + "/" + name;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectPlan.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
 #include "readers/ReadFs9Plan.h"
@@ -11,27 +12,10 @@
 
 namespace {
 
-struct CExpectedWaypoint {
-    std::string name;
-    double dLatitude;
-    double dLongitude;
-};
-
 bool ReadText(CFlightPlan& plan, const std::string& text)
 {
     std::istringstream stream(text);
     return ReadFs9Plan(plan, stream);
-}
-
-void ExpectWaypoints(const CFlightPlan& plan, const std::vector<CExpectedWaypoint>& expected)
-{
-    ASSERT_EQ(plan.m_waypoints.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("waypoint " + std::to_string(i));
-        EXPECT_EQ(plan.m_waypoints[i]->m_strName, expected[i].name);
-        EXPECT_EQ(plan.m_waypoints[i]->m_dLatitude, expected[i].dLatitude);
-        EXPECT_EQ(plan.m_waypoints[i]->m_dLongitude, expected[i].dLongitude);
-    }
 }
 
 // Positions whose values are exact in binary: N1* 30' is 1.5, E2* 15' is 2.25.

@@ -4,29 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "ExpectPlan.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
 #include "readers/ReadFsxPlan.h"
 #include "writer/WriteOutputPlan.h"
 
 namespace {
-
-struct CExpectedWaypoint {
-    std::string name;
-    double dLatitude;
-    double dLongitude;
-};
-
-void ExpectWaypoints(const CFlightPlan& plan, const std::vector<CExpectedWaypoint>& expected)
-{
-    ASSERT_EQ(plan.m_waypoints.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("waypoint " + std::to_string(i));
-        EXPECT_EQ(plan.m_waypoints[i]->m_strName, expected[i].name);
-        EXPECT_EQ(plan.m_waypoints[i]->m_dLatitude, expected[i].dLatitude);
-        EXPECT_EQ(plan.m_waypoints[i]->m_dLongitude, expected[i].dLongitude);
-    }
-}
 
 // A whole document around the children of FlightPlan.FlightPlan.
 std::string FlightPlanDocument(const std::string& children)

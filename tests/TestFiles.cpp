@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <clocale>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <stdexcept>
 
@@ -59,4 +61,19 @@ std::string TestDataPath(std::string_view name)
 std::string ReadTestData(std::string_view name)
 {
     return ReadFileBytes(TestDataPath(name));
+}
+
+CCommaDecimalLocale::CCommaDecimalLocale()
+{
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    m_strPrevious = previous ? previous : "C";
+    m_bActive = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (m_bActive)
+        std::locale::global(std::locale("de_DE.UTF-8"));
+}
+
+CCommaDecimalLocale::~CCommaDecimalLocale()
+{
+    std::locale::global(std::locale::classic());
+    std::setlocale(LC_ALL, m_strPrevious.c_str());
 }

@@ -26,3 +26,19 @@ std::string ReadFileBytes(const std::string& path);
 // Bytes of a fixture under tests/data.
 std::string ReadTestData(std::string_view name);
 std::string TestDataPath(std::string_view name);
+
+// Switches the C and C++ global locales to a comma-decimal one (de_DE.UTF-8)
+// for the object's life. Active() is false when that locale is not installed.
+class CCommaDecimalLocale {
+public:
+    CCommaDecimalLocale();
+    ~CCommaDecimalLocale();
+    CCommaDecimalLocale(const CCommaDecimalLocale&) = delete;
+    CCommaDecimalLocale& operator=(const CCommaDecimalLocale&) = delete;
+
+    bool Active() const { return m_bActive; }
+
+private:
+    std::string m_strPrevious;
+    bool m_bActive = false;
+};

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 
+#include "TestFiles.h"
 #include "model/NumberText.h"
 
 namespace {
@@ -55,13 +55,11 @@ TEST(ParseDecimal, OutOfRangeGivesInfinityOrZero)
 
 TEST(ParseDecimal, IgnoresACommaDecimalLocale)
 {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    CCommaDecimalLocale locale;
+    if (!locale.Active())
         GTEST_SKIP() << "de_DE.UTF-8 locale not installed (scripts/install-deps generates it)";
     EXPECT_EQ(ParseDecimal("47.5"), 47.5);
     EXPECT_EQ(ParseDecimal("47,5"), 47.0);
-    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(ParseInteger, ReadsSignAndDigits)

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <filesystem>
 #include <sstream>
 
@@ -134,15 +133,10 @@ TEST(WriteOutputPlan, EscapesMarkupInNames)
 
 TEST(WriteOutputPlan, SameBytesUnderACommaDecimalLocale)
 {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+    CCommaDecimalLocale locale;
+    if (!locale.Active())
         GTEST_SKIP() << "de_DE.UTF-8 locale not installed (scripts/install-deps generates it)";
-    std::locale::global(std::locale("de_DE.UTF-8"));
-    const std::string written = Written(WorkedExamplePlan());
-    std::locale::global(std::locale::classic());
-    std::setlocale(LC_ALL, saved.c_str());
-    EXPECT_EQ(written, kWorkedExample);
+    EXPECT_EQ(Written(WorkedExamplePlan()), kWorkedExample);
 }
 
 // Writing through the file system: the result, and what is left on disk.

@@ -1,7 +1,7 @@
 # Thin wrapper over CMake. `make run` and `make test` install what is missing
 # from Debian's packages first, so they work on a fresh Debian 12 machine.
 
-.PHONY: all deps build run test bench check-sanitize fuzz-build fuzz fuzz-ci clean
+.PHONY: all deps build run samples test bench check-sanitize fuzz-build fuzz fuzz-ci clean
 .DEFAULT_GOAL := all
 
 all: build
@@ -15,6 +15,10 @@ build: deps
 
 run: build
 	@build/dev/app/routemill
+
+# Converts every plan in samples/ with routemill-convert into build/dev/samples-out.
+samples: build
+	@scripts/run-samples build/dev
 
 test: build
 	@ctest --preset dev -j2

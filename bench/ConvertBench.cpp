@@ -33,29 +33,21 @@ std::string Fs9Plan(int nWaypoints)
     return text;
 }
 
-void BM_ReadXPlanePlan(benchmark::State& state)
-{
-    const std::string text = XPlanePlan(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        std::istringstream stream(text);
-        CFlightPlan plan;
-        benchmark::DoNotOptimize(ReadXPlanePlan(plan, stream));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_ReadXPlanePlan)->Arg(1000)->Arg(100000);
+using PlanReader = bool (*)(CFlightPlan&, std::istream&);
 
-void BM_ReadFs9Plan(benchmark::State& state)
+// One reader on an in-memory plan of state.range(0) waypoints.
+void BM_ReadPlan(benchmark::State& state, PlanReader readPlan, std::string (*makePlan)(int))
 {
-    const std::string text = Fs9Plan(static_cast<int>(state.range(0)));
+    const std::string text = makePlan(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::istringstream stream(text);
         CFlightPlan plan;
-        benchmark::DoNotOptimize(ReadFs9Plan(plan, stream));
+        benchmark::DoNotOptimize(readPlan(plan, stream));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ReadFs9Plan)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_ReadPlan, XPlane, static_cast<PlanReader>(&ReadXPlanePlan), &XPlanePlan)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_ReadPlan, Fs9, static_cast<PlanReader>(&ReadFs9Plan), &Fs9Plan)->Arg(1000)->Arg(100000);
 
 void BM_WriteOutputPlan(benchmark::State& state)
 {

@@ -58,6 +58,11 @@ std::string TestDataPath(std::string_view name)
     return std::string(ROUTEMILL_TEST_DATA) + "/" + std::string(name);
 }
 
+std::string SamplePath(std::string_view name)
+{
+    return std::string(ROUTEMILL_SAMPLES) + "/" + std::string(name);
+}
+
 std::string ReadTestData(std::string_view name)
 {
     return ReadFileBytes(TestDataPath(name));

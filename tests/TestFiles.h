@@ -27,6 +27,9 @@ std::string ReadFileBytes(const std::string& path);
 std::string ReadTestData(std::string_view name);
 std::string TestDataPath(std::string_view name);
 
+// Path of a plan under samples/.
+std::string SamplePath(std::string_view name);
+
 // Switches the C and C++ global locales to a comma-decimal one (de_DE.UTF-8)
 // for the object's life. Active() is false when that locale is not installed.
 class CCommaDecimalLocale {

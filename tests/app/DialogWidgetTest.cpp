@@ -24,11 +24,6 @@ namespace {
 const char kNoInput[] = "No input flight plan file selected";
 const char kXPlaneDetected[] = "X-Plane input flight plan file detected";
 
-std::string SamplePath()
-{
-    return ROUTEMILL_SAMPLES "/KSEA-KPDX.fms";
-}
-
 // What a file dialog was set up with when the dialog ran it.
 struct CFileDialogSeen {
     QString title;
@@ -268,14 +263,14 @@ TEST(mapDialogRect, RoundsEachCornerLikeWindows)
 TEST_F(RoutemillWindow, CancelKeepsEverythingAndAcceptingEmptiesTheResult)
 {
     const std::string output = m_dir.Path("out.FP");
-    Click(IDC_INPUT_FILE, SamplePath());
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
     Click(IDC_OUTPUT_FILE, output);
     Click(IDC_CONVERT);
     ASSERT_EQ(Line(IDC_RESULT), "Success!");
 
     Click(IDC_INPUT_FILE, std::nullopt);
     Click(IDC_OUTPUT_FILE, std::nullopt);
-    EXPECT_EQ(Line(IDC_INPUT_PATH), SamplePath());
+    EXPECT_EQ(Line(IDC_INPUT_PATH), SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(Line(IDC_INPUT_STATUS), kXPlaneDetected);
     EXPECT_EQ(Line(IDC_OUTPUT_PATH), output);
     EXPECT_EQ(Line(IDC_RESULT), "Success!");
@@ -285,7 +280,7 @@ TEST_F(RoutemillWindow, CancelKeepsEverythingAndAcceptingEmptiesTheResult)
     Click(IDC_OUTPUT_FILE, other);
     EXPECT_EQ(Line(IDC_OUTPUT_PATH), other);
     EXPECT_EQ(Line(IDC_RESULT), "");
-    EXPECT_EQ(Line(IDC_INPUT_PATH), SamplePath());
+    EXPECT_EQ(Line(IDC_INPUT_PATH), SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(Line(IDC_INPUT_STATUS), kXPlaneDetected);
 
     // A new input keeps the output.
@@ -304,7 +299,7 @@ TEST_F(RoutemillWindow, DroppedFileActsAsInputFile)
 {
     const std::string output = m_dir.Path("out.FP");
     Click(IDC_OUTPUT_FILE, output);
-    Click(IDC_INPUT_FILE, SamplePath());
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
     Click(IDC_CONVERT);
     ASSERT_EQ(Line(IDC_RESULT), "Success!");
 
@@ -354,7 +349,7 @@ TEST_F(ConvertButton, InvalidInputReportsReadingErrorAndKeepsTheOutput)
 TEST_F(ConvertButton, WritesThePlanAndReportsSuccess)
 {
     const std::string output = m_dir.Path("KSEA-KPDX.FP");
-    Click(IDC_INPUT_FILE, SamplePath());
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
     Click(IDC_OUTPUT_FILE, output);
 
     Click(IDC_CONVERT);
@@ -365,7 +360,7 @@ TEST_F(ConvertButton, WritesThePlanAndReportsSuccess)
 
 TEST_F(ConvertButton, WriteFailureReportsConvertingError)
 {
-    Click(IDC_INPUT_FILE, SamplePath());
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
     for (const std::string& output : {m_dir.Path("missing-folder/out.FP"), std::string("/dev/full")}) {
         SCOPED_TRACE(output);
         Click(IDC_OUTPUT_FILE, output);
@@ -403,7 +398,7 @@ TEST_F(ConvertButton, WritesTheSameBytesUnderACommaDecimalLocale)
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::string input = SamplePath();
+        std::string input = SamplePath("KSEA-KPDX.fms");
         if (row.plan) {
             input = m_dir.Path(row.name);
             WriteFileBytes(input, row.plan);

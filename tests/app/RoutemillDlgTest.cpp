@@ -69,11 +69,6 @@ using OnDropFiles = RoutemillDlgTest;
 using OnBnClickedConvert = RoutemillDlgTest;
 using OnCommand = RoutemillDlgTest;
 
-std::string SamplePath()
-{
-    return ROUTEMILL_SAMPLES "/KSEA-KPDX.fms";
-}
-
 }  // namespace
 
 TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)
@@ -142,7 +137,7 @@ TEST_F(OnBnClickedInputFile, AsksForAnyFileThenOutputAsksForFpFile)
 TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
 {
     const std::string output = m_dir.Path("out.FP");
-    ChooseInput(SamplePath());
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
     ChooseOutput(output);
     m_dlg.OnBnClickedConvert();
     ASSERT_EQ(Shown(IDC_RESULT), "Success!");
@@ -162,7 +157,7 @@ TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
         (this->*row.pfnChoose)(std::nullopt);
 
         EXPECT_EQ(m_host.m_nPushes, nPushes);
-        EXPECT_EQ(m_dlg.m_strInputFile, SamplePath());
+        EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
         EXPECT_EQ(m_dlg.m_nInputKind, INPUT_XPLANE);
         EXPECT_EQ(m_dlg.m_strOutputFile, output);
         EXPECT_EQ(m_dlg.m_strResult, "Success!");
@@ -207,7 +202,7 @@ TEST_F(OnBnClickedInputFile, DetectsKindKeepsOutputEmptiesResult)
 
 TEST_F(OnBnClickedOutputFile, KeepsInputAndCreatesNothing)
 {
-    ChooseInput(SamplePath());
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
     m_dlg.m_strResult = "earlier result";
     const std::string output = m_dir.Path("out.FP");
 
@@ -215,7 +210,7 @@ TEST_F(OnBnClickedOutputFile, KeepsInputAndCreatesNothing)
 
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
     EXPECT_EQ(m_dlg.m_strResult, "");
-    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath());
+    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_strInputStatus, kXPlaneDetected);
     EXPECT_FALSE(std::filesystem::exists(output));
     ExpectLinesShowMembers();
@@ -227,9 +222,9 @@ TEST_F(OnDropFiles, ActsAsInputFile)
     ChooseOutput(output);
     m_dlg.m_strResult = "earlier result";
 
-    m_dlg.OnDropFiles(SamplePath());
+    m_dlg.OnDropFiles(SamplePath("KSEA-KPDX.fms"));
 
-    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath());
+    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_nInputKind, INPUT_XPLANE);
     EXPECT_EQ(m_dlg.m_strResult, "");
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
@@ -257,7 +252,7 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsTouchesNothing)
         dlg.OnInitDialog();
         const std::string output = m_dir.Path(std::string(row.name) + ".FP");
         if (row.bInput) {
-            host.m_answers.push_back(SamplePath());
+            host.m_answers.push_back(SamplePath("KSEA-KPDX.fms"));
             dlg.OnBnClickedInputFile();
         }
         if (row.bOutput) {
@@ -279,14 +274,14 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsTouchesNothing)
 TEST_F(OnBnClickedConvert, WritesThePlan)
 {
     const std::string output = m_dir.Path("KSEA-KPDX.FP");
-    ChooseInput(SamplePath());
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
     ChooseOutput(output);
 
     m_dlg.OnBnClickedConvert();
 
     EXPECT_EQ(m_dlg.m_strResult, "Success!");
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
-    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath());
+    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
     EXPECT_EQ(m_dlg.m_nInputKind, INPUT_XPLANE);
     EXPECT_EQ(m_dlg.m_strInputStatus, kXPlaneDetected);
@@ -333,7 +328,7 @@ TEST_F(OnBnClickedConvert, ReportsReadingErrorAndKeepsOutput)
 TEST_F(OnBnClickedConvert, ReportsWritingError)
 {
     const std::string outputs[] = {m_dir.Path("missing-folder/out.FP"), "/dev/full"};
-    ChooseInput(SamplePath());
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
     for (const std::string& output : outputs) {
         SCOPED_TRACE(output);
         ChooseOutput(output);
@@ -347,9 +342,9 @@ TEST_F(OnBnClickedConvert, ReportsWritingError)
 
 TEST_F(OnCommand, RoutesButtonsToTheirHandlers)
 {
-    m_host.m_answers.push_back(SamplePath());
+    m_host.m_answers.push_back(SamplePath("KSEA-KPDX.fms"));
     EXPECT_TRUE(m_dlg.OnCommand(IDC_INPUT_FILE));
-    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath());
+    EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
 
     m_host.m_answers.push_back(m_dir.Path("out.FP"));
     EXPECT_TRUE(m_dlg.OnCommand(IDC_OUTPUT_FILE));

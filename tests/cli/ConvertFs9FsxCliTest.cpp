@@ -8,11 +8,6 @@
 
 namespace {
 
-std::string SamplePath(const std::string& name)
-{
-    return std::string(ROUTEMILL_SAMPLES) + "/" + name;
-}
-
 class ConvertFs9FsxCli : public ::testing::Test {
 protected:
     CTempDir m_dir;

@@ -1,0 +1,12 @@
+#pragma once
+
+// The status and result lines, as the dialog shows them and routemill-convert
+// prints them (without the line end).
+inline constexpr char kNoInput[] = "No input flight plan file selected";
+inline constexpr char kInvalid[] = "Input file selected is not a valid flight plan file";
+inline constexpr char kFs9Detected[] = "FS9 input flight plan file detected";
+inline constexpr char kFsxDetected[] = "FSX input flight plan file detected";
+inline constexpr char kXPlaneDetected[] = "X-Plane input flight plan file detected";
+inline constexpr char kSuccess[] = "Success!";
+inline constexpr char kReadError[] = "Error reading flight plan file!";
+inline constexpr char kWriteError[] = "Error converting flight plan file!";

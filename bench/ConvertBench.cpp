@@ -35,6 +35,16 @@ std::string Fs9Plan(int nWaypoints)
 
 using PlanReader = bool (*)(CFlightPlan&, std::istream&);
 
+bool ReadXPlaneStream(CFlightPlan& plan, std::istream& stream)
+{
+    return ReadXPlanePlan(plan, stream);
+}
+
+bool ReadFs9Stream(CFlightPlan& plan, std::istream& stream)
+{
+    return ReadFs9Plan(plan, stream);
+}
+
 // One reader on an in-memory plan of state.range(0) waypoints.
 void BM_ReadPlan(benchmark::State& state, PlanReader readPlan, std::string (*makePlan)(int))
 {
@@ -46,8 +56,8 @@ void BM_ReadPlan(benchmark::State& state, PlanReader readPlan, std::string (*mak
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK_CAPTURE(BM_ReadPlan, XPlane, static_cast<PlanReader>(&ReadXPlanePlan), &XPlanePlan)->Arg(1000)->Arg(100000);
-BENCHMARK_CAPTURE(BM_ReadPlan, Fs9, static_cast<PlanReader>(&ReadFs9Plan), &Fs9Plan)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_ReadPlan, XPlane, &ReadXPlaneStream, &XPlanePlan)->Arg(1000)->Arg(100000);
+BENCHMARK_CAPTURE(BM_ReadPlan, Fs9, &ReadFs9Stream, &Fs9Plan)->Arg(1000)->Arg(100000);
 
 void BM_WriteOutputPlan(benchmark::State& state)
 {

@@ -1,5 +1,6 @@
 #include "model/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -32,6 +33,47 @@ bool SkipSpaceAndSign(std::string_view& text)
     return bNegative;
 }
 
+// For the digits, fraction and exponent of a number that is not zero: true
+// when its magnitude is below 1. Out of a double's range, that is the
+// underflow side; from 1 up, the overflow side. The power of ten of the first
+// significant digit decides, so "0.000...01" is tiny without any exponent and
+// "1" with 400 zeros and "e-5" is huge despite a negative one.
+bool IsBelowOne(std::string_view number)
+{
+    const std::size_t exponentStart = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentStart);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstSignificant = mantissa.find_first_of("123456789");
+    if (firstSignificant == std::string_view::npos)
+        return true;  // all zeros: not out of range at all
+
+    // Powers as they stand, before the exponent: 10^(point - 1) for the first
+    // integer digit, 10^-1 for the first fraction digit.
+    const long long nPower = firstSignificant < point ? static_cast<long long>(point - firstSignificant) - 1
+                                                      : -static_cast<long long>(firstSignificant - point);
+
+    // A written exponent too large for long long still decides by its sign.
+    long long nExponent = 0;
+    if (exponentStart != std::string_view::npos) {
+        std::string_view exponent = number.substr(exponentStart + 1);
+        const bool bNegativeExponent = !exponent.empty() && exponent[0] == '-';
+        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+'))
+            exponent.remove_prefix(1);
+        auto [ptr, ec] = std::from_chars(exponent.data(), exponent.data() + exponent.size(), nExponent);
+        (void)ptr;
+        if (ec == std::errc::result_out_of_range)
+            return bNegativeExponent;
+        if (bNegativeExponent)
+            nExponent = -nExponent;
+    }
+    // The sum could leave long long only with an exponent near its limits.
+    if (nExponent > 0 && nPower > 0 && nExponent > LLONG_MAX - nPower)
+        return false;
+    if (nExponent < 0 && nPower < 0 && nExponent < LLONG_MIN - nPower)
+        return true;
+    return nPower + nExponent < 0;
+}
+
 }  // namespace
 
 double ParseDecimal(std::string_view text)
@@ -48,14 +90,8 @@ double ParseDecimal(std::string_view text)
     const char* first = text.data();
     const char* last = first + text.size();
     auto [ptr, ec] = std::from_chars(first, last, dValue, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // As strtod: overflow gives infinity, underflow gives zero. The sign of
-        // the exponent tells which.
-        std::string_view rest(first, static_cast<std::size_t>(ptr - first));
-        std::size_t e = rest.find_first_of("eE");
-        const bool bTiny = e != std::string_view::npos && e + 1 < rest.size() && rest[e + 1] == '-';
-        dValue = bTiny ? 0.0 : HUGE_VAL;
-    }
+    if (ec == std::errc::result_out_of_range)
+        dValue = IsBelowOne(std::string_view(first, static_cast<std::size_t>(ptr - first))) ? 0.0 : HUGE_VAL;
     return bNegative ? -dValue : dValue;
 }
 

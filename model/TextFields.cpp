@@ -1,5 +1,30 @@
 #include "model/TextFields.h"
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence of two to four bytes at the start
+// of text; 0 when there is none.
+std::size_t Utf8SequenceLength(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t nLength = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (nLength == 0 || text.size() < nLength)
+        return 0;
+    for (std::size_t i = 1; i < nLength; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return 0;
+    }
+    // Overlong forms, surrogates and values past U+10FFFF.
+    const auto second = static_cast<unsigned char>(text[1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return nLength;
+}
+
+}  // namespace
+
 std::vector<std::string> SplitFields(std::string_view text, char delimiter)
 {
     std::vector<std::string> fields;
@@ -27,4 +52,34 @@ std::string& TrimWhitespace(std::string& text)
     text.erase(last + 1);
     text.erase(0, text.find_first_not_of(kBlanks));
     return text;
+}
+
+std::string QuoteText(std::string_view text, std::size_t nMaxBytes)
+{
+    std::string quoted = "\"";
+    std::size_t i = 0;
+    while (i < text.size() && i < nMaxBytes) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        if (ch >= 0x20 && ch < 0x7F) {
+            quoted.push_back(text[i++]);
+            continue;
+        }
+        const std::size_t nSequence = ch >= 0x80 ? Utf8SequenceLength(text.substr(i)) : 0;
+        if (nSequence > 0 && i + nSequence <= nMaxBytes) {
+            quoted.append(text.substr(i, nSequence));
+            i += nSequence;
+            continue;
+        }
+        if (nSequence > 0)
+            break;  // a sequence that would be cut in two
+        constexpr const char* kHexDigits = "0123456789ABCDEF";
+        quoted += "\\x";
+        quoted.push_back(kHexDigits[ch >> 4]);
+        quoted.push_back(kHexDigits[ch & 0x0F]);
+        ++i;
+    }
+    if (i < text.size())
+        quoted += "...";
+    quoted.push_back('"');
+    return quoted;
 }

@@ -13,3 +13,9 @@ std::vector<std::string> SplitFields(std::string_view text, char delimiter);
 // Removes spaces, tabs, CR and LF from both ends of text, in place. Other
 // bytes (form feed, vertical tab, NUL, 0xA0) are kept.
 std::string& TrimWhitespace(std::string& text);
+
+// The text in double quotes, fit for a one-line message: printable ASCII and
+// well-formed UTF-8 as they are, control bytes and other bytes as \xNN, and
+// text beyond nMaxBytes cut off with "...":
+//   N47\xB0 26'  -> "N47\xB0 26'"     KSEA\tX -> "KSEA\x09X"
+std::string QuoteText(std::string_view text, std::size_t nMaxBytes = 60);

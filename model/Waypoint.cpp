@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/NumberText.h"
+#include "model/TextFields.h"
 
 namespace {
 
@@ -15,15 +16,16 @@ constexpr double kSecondsPerDegree = 3600.0;
 //   N47* 26.99'          degrees from index 1, minutes from the first space
 //   W122° 18' 37.00"     seconds after the "' " pair, only when a '"' is present
 // Fails when the text has no degree marker, no space to start the minutes, or
-// a '"' but no "' " pair to start the seconds.
-bool ParseCoordinateText(std::string_view text, char chNegative, double& dValue)
+// a '"' but no "' " pair to start the seconds; the result is then what the
+// text lacks, and nullptr when the value was read.
+const char* ParseCoordinateText(std::string_view text, char chNegative, double& dValue)
 {
     const double dSign = !text.empty() && text[0] == chNegative ? -1.0 : 1.0;
 
     // The degree marker: "*" or the byte 0xB0 (the Latin-1 degree sign, and
     // the last byte of the UTF-8 one).
     if (text.find_first_of(std::string_view("\xB0*", 2)) == std::string_view::npos)
-        return false;
+        return "has no degree marker (\"*\" or a degree sign)";
 
     // Degrees run from just after the hemisphere letter to the marker; the
     // marker cannot continue a number, so the conversion stops there itself.
@@ -31,7 +33,7 @@ bool ParseCoordinateText(std::string_view text, char chNegative, double& dValue)
 
     const std::size_t minutesStart = text.find(' ');
     if (minutesStart == std::string_view::npos)
-        return false;
+        return "has no space before its minutes";
     const double dMinutes = ParseDecimal(text.substr(minutesStart));
 
     double dSeconds = 0.0;
@@ -39,13 +41,13 @@ bool ParseCoordinateText(std::string_view text, char chNegative, double& dValue)
         const std::size_t minutesEnd = text.find('\'', minutesStart);
         const std::size_t pair = minutesEnd == std::string_view::npos ? minutesEnd : text.find("' ", minutesEnd);
         if (pair == std::string_view::npos)
-            return false;
+            return "has a double quote but no \"' \" before its seconds";
         dSeconds = ParseDecimal(text.substr(pair + 2));
     }
 
     // The order of operations is fixed so that results match to the last bit.
     dValue = ((dMinutes / kMinutesPerDegree + dDegrees) + dSeconds / kSecondsPerDegree) * dSign;
-    return true;
+    return nullptr;
 }
 
 }  // namespace
@@ -58,10 +60,21 @@ bool CWaypoint::SetFromDegrees(std::string strName, double dLatitude, double dLo
     return true;
 }
 
-bool CWaypoint::SetFromText(std::string strName, std::string strLatitude, std::string strLongitude)
+bool CWaypoint::SetFromText(std::string strName, std::string strLatitude, std::string strLongitude,
+                            std::string* pstrReason)
 {
     m_strName = std::move(strName);
-    if (!ParseCoordinateText(strLatitude, 'S', m_dLatitude))
+    const char* pszProblem = ParseCoordinateText(strLatitude, 'S', m_dLatitude);
+    if (pszProblem) {
+        if (pstrReason)
+            *pstrReason = "the latitude " + QuoteText(strLatitude) + " " + pszProblem;
         return false;
-    return ParseCoordinateText(strLongitude, 'W', m_dLongitude);
+    }
+    pszProblem = ParseCoordinateText(strLongitude, 'W', m_dLongitude);
+    if (pszProblem) {
+        if (pstrReason)
+            *pstrReason = "the longitude " + QuoteText(strLongitude) + " " + pszProblem;
+        return false;
+    }
+    return true;
 }

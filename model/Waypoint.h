@@ -18,8 +18,11 @@ public:
     // first; false when a text has no degree marker ("*" or the byte 0xB0),
     // or no space to start its minutes, or a double quote without a
     // "' " pair to start its seconds. After false the record is partly set
-    // and must be discarded.
-    bool SetFromText(std::string strName, std::string strLatitude, std::string strLongitude);
+    // and must be discarded, and *pstrReason (when given) says which text
+    // failed and why: the latitude "N47 26'" has no degree marker ("*" or a
+    // degree sign).
+    bool SetFromText(std::string strName, std::string strLatitude, std::string strLongitude,
+                     std::string* pstrReason = nullptr);
 
     // Writes this waypoint's ten-line Route_Waypoint block (tab-indented,
     // CR LF line ends) to an FP plan file stream.

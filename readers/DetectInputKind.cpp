@@ -1,7 +1,11 @@
 #include "readers/DetectInputKind.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <istream>
 #include <string_view>
+
+#include "model/TextFields.h"
 
 #include "readers/InputFile.h"
 
@@ -127,4 +131,106 @@ InputKind DetectInputKind(std::istream& stream)
         return Contains(Token(lines.Read()), "version") ? INPUT_XPLANE : INPUT_INVALID;
 
     return INPUT_INVALID;
+}
+
+namespace {
+
+// As many bytes as the first two lines can take in detection, and more.
+constexpr std::size_t kHeadBytes = 4096;
+constexpr std::size_t kMaxLineBytes = 1023;
+constexpr std::size_t kExcerptBytes = 40;
+// The length of the start examined for UTF-16 without a byte-order mark.
+constexpr std::size_t kUtf16Probe = 64;
+
+// Line nIndex (0-based) of head: up to the next LF, without the CR of a CR LF
+// pair, cut at a NUL as detection cuts it.
+std::string_view Line(std::string_view head, std::size_t nIndex)
+{
+    for (; nIndex > 0; --nIndex) {
+        const std::size_t end = head.find('\n');
+        head = end == std::string_view::npos ? std::string_view() : head.substr(end + 1);
+    }
+    std::string_view line = head.substr(0, head.find('\n'));
+    if (!line.empty() && line.back() == '\r' && line.size() < head.size())
+        line.remove_suffix(1);
+    return line.substr(0, line.find('\0'));
+}
+
+// UTF-16 with a byte-order mark, or ASCII text in UTF-16 without one: a NUL
+// in every other byte, at odd offsets (little-endian) or even ones.
+bool IsUtf16(std::string_view head)
+{
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
+        return true;
+    const std::size_t nProbe = std::min(head.size(), kUtf16Probe) & ~std::size_t(1);
+    if (nProbe == 0)
+        return false;
+    bool bLittleEndian = true;
+    bool bBigEndian = true;
+    for (std::size_t i = 0; i < nProbe; i += 2) {
+        bLittleEndian = bLittleEndian && head[i] != '\0' && head[i + 1] == '\0';
+        bBigEndian = bBigEndian && head[i] == '\0' && head[i + 1] != '\0';
+    }
+    return bLittleEndian || bBigEndian;
+}
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view lowerLiteral)
+{
+    std::string lower(text);
+    for (char& ch : lower)
+        ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+    return Contains(lower, lowerLiteral);
+}
+
+}  // namespace
+
+std::string DescribeRefusedInput(const std::string& path)
+{
+    std::ifstream file;
+    std::string strReason;
+    if (!OpenInputFile(path, file, &strReason))
+        return strReason;
+
+    std::string head(kHeadBytes, '\0');
+    errno = 0;
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (file.bad())
+        return ReadErrorReason(errno);
+    head.resize(static_cast<std::size_t>(file.gcount()));
+
+    if (head.empty())
+        return "empty file";
+
+    // Two bytes a character: detection reads a NUL as the end of a line.
+    if (IsUtf16(head))
+        return "UTF-16 text; save it as UTF-8";
+
+    const std::string_view firstLine = Line(head, 0);
+    if (firstLine.size() > kMaxLineBytes)
+        return "the first line is over 1023 bytes long, with no plan signature in its first 1023";
+    const std::string_view first = Token(firstLine);
+    if (first.empty() && !head.starts_with('\0'))
+        return "the first line is empty; a plan names its kind on the first line";
+
+    // X-Plane: the first line right, the second line not "version" as written.
+    if (first == "I" || first == "A") {
+        const std::string_view second = Token(Line(head, 1));
+        if (Contains(second, "1100 Version"))
+            return "an X-Plane 11 or later plan (\"1100 Version\" layout), which is not read; "
+                   "only the older \"3 version\" layout is";
+        if (ContainsIgnoringCase(second, "version"))
+            return "an X-Plane plan whose second line " + QuoteText(second, kExcerptBytes) +
+                   " does not say \"version\" in lower case";
+        return "starts like an X-Plane plan, but the second line " + QuoteText(second, kExcerptBytes) +
+               " does not name the version";
+    }
+
+    if (Contains(first, "?xml"))
+        return "XML, but not an FSX plan: SimBase.Document does not follow the declaration";
+
+    // The first line as it stands, NUL bytes and all.
+    std::string_view rawFirst = std::string_view(head).substr(0, head.find('\n'));
+    if (rawFirst.ends_with('\r'))
+        rawFirst.remove_suffix(1);
+    return "not an FS9, FSX or X-Plane plan (the first line is " + QuoteText(rawFirst, kExcerptBytes) + ")";
 }

@@ -14,3 +14,10 @@
 // is not read.
 InputKind DetectInputKind(std::string path);
 InputKind DetectInputKind(std::istream& stream);
+
+// For a path that DetectInputKind found INPUT_INVALID, what the file is, told
+// from its first bytes: the system's text when it cannot be opened ("No such
+// file or directory", "Is a directory"), "empty file", "UTF-16 text; save it
+// as UTF-8", an X-Plane 11 or later plan, a first line over 1023 bytes, and
+// otherwise "not an FS9, FSX or X-Plane plan" with the start of its first line.
+std::string DescribeRefusedInput(const std::string& path);

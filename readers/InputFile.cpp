@@ -2,21 +2,34 @@
 
 #include <sys/stat.h>
 
-bool OpenInputFile(const std::string& path, std::ifstream& file)
+#include <cerrno>
+#include <system_error>
+
+bool OpenInputFile(const std::string& path, std::ifstream& file, std::string* pstrReason)
 {
     // A directory would open as an empty file; opening a named pipe would
     // wait for a writer that may never come.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)))
-        return false;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return FailWithReason(pstrReason, SystemErrorText(EISDIR));
+        if (S_ISFIFO(st.st_mode))
+            return FailWithReason(pstrReason, "is a named pipe, not a file");
+    }
+    errno = 0;
     file.open(path, std::ios::in | std::ios::binary);
-    return file.is_open();
+    if (file.is_open())
+        return true;
+    const int nError = errno;
+    return FailWithReason(pstrReason, nError != 0 ? SystemErrorText(nError) : "cannot be opened");
 }
 
 bool ForEachLineText(std::istream& stream,
-                     const std::function<bool(std::size_t nLine, std::string_view text)>& handleLine)
+                     const std::function<bool(std::size_t nLine, std::string_view text)>& handleLine,
+                     std::string* pstrReason)
 {
     std::string line;
+    errno = 0;
     for (std::size_t nLine = 0; std::getline(stream, line); ++nLine) {
         std::string_view text(line.data(), line.find('\0') == std::string::npos ? line.size() : line.find('\0'));
         std::size_t start = text.find_first_not_of('\r');
@@ -24,6 +37,26 @@ bool ForEachLineText(std::istream& stream,
         text = text.substr(0, text.find('\r'));
         if (!handleLine(nLine, text))
             return false;
+        errno = 0;
     }
-    return !stream.bad();
+    if (stream.bad())
+        return FailWithReason(pstrReason, ReadErrorReason(errno));
+    return true;
+}
+
+std::string ReadErrorReason(int nError)
+{
+    return nError != 0 ? "read error: " + SystemErrorText(nError) : "read error";
+}
+
+std::string SystemErrorText(int nError)
+{
+    return std::generic_category().message(nError);
+}
+
+bool FailWithReason(std::string* pstrReason, std::string strReason)
+{
+    if (pstrReason)
+        *pstrReason = std::move(strReason);
+    return false;
 }

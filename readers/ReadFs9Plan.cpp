@@ -19,8 +19,16 @@ std::string Field(const std::vector<std::string>& fields, std::size_t index)
     return TrimWhitespace(field);
 }
 
-// Handles one line's text; false when the read must fail.
-bool ReadFs9Line(CFlightPlan& plan, std::string_view text)
+// A key as a message shows it: "waypoint.2", unquoted, odd bytes escaped.
+std::string KeyText(const std::string& key)
+{
+    const std::string quoted = QuoteText(key);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
+// Handles one line's text; false when the read must fail, with the reason
+// (without the line number) in strReason.
+bool ReadFs9Line(CFlightPlan& plan, std::string_view text, std::string& strReason)
 {
     const std::vector<std::string> parts = SplitFields(text, '=');
     if (parts.size() < 2)
@@ -42,13 +50,20 @@ bool ReadFs9Line(CFlightPlan& plan, std::string_view text)
     if (key.size() > kWaypointKey.size() && key.compare(0, kWaypointKey.size(), kWaypointKey) == 0) {
         // A waypoint missing its coordinates fails the read rather than
         // vanishing from the route.
-        if (fields.size() < 4)
+        if (fields.size() < 4) {
+            strReason = KeyText(key) + " has " + std::to_string(fields.size()) +
+                        (fields.size() == 1 ? " field" : " fields") + "; a waypoint needs at least 4";
             return false;
+        }
         const bool bLongForm = fields.size() >= kLongFormFields;
         auto waypoint = std::make_unique<CWaypoint>();
-        if (!waypoint->SetFromText(Field(fields, bLongForm ? 1 : 0), Field(fields, bLongForm ? 5 : 2),
-                                   Field(fields, bLongForm ? 6 : 3)))
+        std::string strName = Field(fields, bLongForm ? 1 : 0);
+        std::string strProblem;
+        if (!waypoint->SetFromText(strName, Field(fields, bLongForm ? 5 : 2), Field(fields, bLongForm ? 6 : 3),
+                                   &strProblem)) {
+            strReason = KeyText(key) + " (" + QuoteText(strName) + "): " + strProblem;
             return false;
+        }
         plan.m_waypoints.push_back(std::move(waypoint));
     }
     return true;
@@ -56,19 +71,27 @@ bool ReadFs9Line(CFlightPlan& plan, std::string_view text)
 
 }  // namespace
 
-bool ReadFs9Plan(CFlightPlan& plan, std::string path)
+bool ReadFs9Plan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
     std::ifstream file;
-    return OpenInputFile(path, file) && ReadFs9Plan(plan, file);
+    return OpenInputFile(path, file, pstrReason) && ReadFs9Plan(plan, file, pstrReason);
 }
 
-bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream)
+bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
 {
     try {
-        return ForEachLineText(stream, [&](std::size_t, std::string_view text) {
-            return text.empty() || ReadFs9Line(plan, text);
-        });
+        std::string strReason;
+        std::size_t nFailedLine = 0;
+        auto handleLine = [&](std::size_t nLine, std::string_view text) {
+            nFailedLine = nLine;
+            return text.empty() || ReadFs9Line(plan, text, strReason);
+        };
+        if (ForEachLineText(stream, handleLine, pstrReason))
+            return true;
+        if (!strReason.empty())
+            FailWithReason(pstrReason, "line " + std::to_string(nFailedLine + 1) + ": " + strReason);
+        return false;
     } catch (const std::exception&) {
-        return false;  // out of memory on a huge line or plan
+        return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan
     }
 }

@@ -14,6 +14,9 @@ class CFlightPlan;
 // takes name, latitude and longitude from fields 1, 5, 6, a shorter one from
 // 0, 2, 3. False when the file cannot be opened or read, or when a waypoint
 // lacks a field or has coordinates that cannot be read; the plan then holds
-// what was read before and must be discarded.
-bool ReadFs9Plan(CFlightPlan& plan, std::string path);
-bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream);
+// what was read before and must be discarded, and *pstrReason (when given)
+// says where and why:
+//   line 7: waypoint.2 has 3 fields; a waypoint needs at least 4
+// A reason never changes what is read.
+bool ReadFs9Plan(CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
+bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason = nullptr);

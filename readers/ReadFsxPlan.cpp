@@ -2,8 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "model/FlightPlan.h"
@@ -24,32 +24,61 @@ std::string FirstChildValue(const TiXmlNode* node)
     return child ? std::string(child->Value()) : std::string();
 }
 
-bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document)
+// A TinyXML error text as a reason: "Error reading end tag." -> "error
+// reading end tag".
+std::string ParserErrorText(const TiXmlDocument& document)
+{
+    std::string text = document.ErrorDesc();
+    while (!text.empty() && text.back() == '.')
+        text.pop_back();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+// "line 12: ATCWaypoint 3 ("KOPEX")", the start of a reason about one waypoint.
+std::string WaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, const char* id)
+{
+    return "line " + std::to_string(atcWaypoint->Row()) + ": ATCWaypoint " + std::to_string(nIndex) +
+           (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)"));
+}
+
+bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::string* pstrReason)
 {
     const TiXmlElement* root = document.FirstChildElement("SimBase.Document");
     if (!root)
-        return false;
+        return FailWithReason(pstrReason, "no SimBase.Document element");
     const TiXmlElement* flightPlan = root->FirstChildElement("FlightPlan.FlightPlan");
     if (!flightPlan)
-        return false;
+        return FailWithReason(pstrReason, "no FlightPlan.FlightPlan element in SimBase.Document");
     const TiXmlElement* departure = flightPlan->FirstChildElement("DepartureID");
     const TiXmlElement* destination = flightPlan->FirstChildElement("DestinationID");
-    if (!departure || !destination)
-        return false;
+    if (!departure)
+        return FailWithReason(pstrReason, "no DepartureID element in FlightPlan.FlightPlan");
+    if (!destination)
+        return FailWithReason(pstrReason, "no DestinationID element in FlightPlan.FlightPlan");
 
     plan.m_strDeparture = FirstChildValue(departure);
     plan.m_strDestination = FirstChildValue(destination);
 
+    std::size_t nIndex = 1;
     for (const TiXmlElement* atcWaypoint = flightPlan->FirstChildElement("ATCWaypoint"); atcWaypoint;
-         atcWaypoint = atcWaypoint->NextSiblingElement("ATCWaypoint")) {
+         atcWaypoint = atcWaypoint->NextSiblingElement("ATCWaypoint"), ++nIndex) {
         const char* id = atcWaypoint->Attribute("id");  // a C string too: cut at a NUL
         const TiXmlElement* position = atcWaypoint->FirstChildElement("WorldPosition");
-        const std::vector<std::string> fields = SplitFields(position ? FirstChildValue(position) : std::string(), ',');
+        if (!position)
+            return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": no WorldPosition element");
+        const std::string strPosition = FirstChildValue(position);
+        const std::vector<std::string> fields = SplitFields(strPosition, ',');
         if (fields.size() < 2)
-            return false;
+            return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": WorldPosition " +
+                                                  QuoteText(strPosition) + " has " + std::to_string(fields.size()) +
+                                                  (fields.size() == 1 ? " field" : " fields") +
+                                                  "; a position needs at least 2");
         auto waypoint = std::make_unique<CWaypoint>();
-        if (!waypoint->SetFromText(id ? id : "", fields[0], fields[1]))
-            return false;
+        std::string strProblem;
+        if (!waypoint->SetFromText(id ? id : "", fields[0], fields[1], &strProblem))
+            return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": " + strProblem);
         plan.m_waypoints.push_back(std::move(waypoint));
     }
     return true;
@@ -57,20 +86,28 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document)
 
 }  // namespace
 
-bool ReadFsxPlan(CFlightPlan& plan, std::string path)
+bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
     try {
         std::ifstream file;
-        if (!OpenInputFile(path, file))
+        if (!OpenInputFile(path, file, pstrReason))
             return false;
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        return !file.bad() && ReadFsxPlanFromBytes(plan, bytes);
+        // Read in blocks, so that a read error sets the stream's bad state
+        // (through a stream buffer iterator it would escape as an exception).
+        std::string bytes;
+        char block[1 << 16];
+        errno = 0;
+        while (file.read(block, sizeof block), file.gcount() > 0)
+            bytes.append(block, static_cast<std::size_t>(file.gcount()));
+        if (file.bad())
+            return FailWithReason(pstrReason, ReadErrorReason(errno));
+        return ReadFsxPlanFromBytes(plan, bytes, pstrReason);
     } catch (const std::exception&) {
-        return false;  // out of memory on a huge document
+        return FailWithReason(pstrReason, "out of memory");  // on a huge document
     }
 }
 
-bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes)
+bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes, std::string* pstrReason)
 {
     try {
         // What TinyXML's file loading does, done here on a buffer of our own:
@@ -90,8 +127,15 @@ bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes)
 
         TiXmlDocument document;
         document.Parse(text.c_str());
-        return !document.Error() && ReadFsxDocument(plan, document);
+        if (document.Error()) {
+            if (text[0] == '\0')
+                return FailWithReason(pstrReason, "empty document");
+            return FailWithReason(pstrReason, "line " + std::to_string(document.ErrorRow()) + ", column " +
+                                                  std::to_string(document.ErrorCol()) + ": " +
+                                                  ParserErrorText(document));
+        }
+        return ReadFsxDocument(plan, document, pstrReason);
     } catch (const std::exception&) {
-        return false;
+        return FailWithReason(pstrReason, "out of memory");
     }
 }

@@ -12,8 +12,12 @@ class CFlightPlan;
 // Element and attribute names are exact. An element or attribute without text
 // gives empty text. False when the file cannot be loaded or parsed, one of the
 // four outer elements is missing, or a waypoint's position has fewer than two
-// fields or cannot be read; the plan then must be discarded.
-bool ReadFsxPlan(CFlightPlan& plan, std::string path);
+// fields or cannot be read; the plan then must be discarded, and *pstrReason
+// (when given) says where and why: the parser's error with its line and
+// column, the missing element by name, or
+//   line 12: ATCWaypoint 3 ("KOPEX"): no WorldPosition element
+// A reason never changes what is read.
+bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
 
 // The same from the bytes of a file (for tests and fuzzing).
-bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes);
+bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes, std::string* pstrReason = nullptr);

@@ -16,13 +16,13 @@ constexpr long kAirportEntry = 1;
 
 }  // namespace
 
-bool ReadXPlanePlan(CFlightPlan& plan, std::string path)
+bool ReadXPlanePlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
     std::ifstream file;
-    return OpenInputFile(path, file) && ReadXPlanePlan(plan, file);
+    return OpenInputFile(path, file, pstrReason) && ReadXPlanePlan(plan, file, pstrReason);
 }
 
-bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream)
+bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
 {
     bool bDepartureSet = false;
     auto handleLine = [&](std::size_t nLine, std::string_view text) {
@@ -49,8 +49,8 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream)
     };
 
     try {
-        return ForEachLineText(stream, handleLine);
+        return ForEachLineText(stream, handleLine, pstrReason);
     } catch (const std::exception&) {
-        return false;  // out of memory on a huge line or plan
+        return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan
     }
 }

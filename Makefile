@@ -1,7 +1,7 @@
 # Thin wrapper over CMake. `make run` and `make test` install what is missing
 # from Debian's packages first, so they work on a fresh Debian 12 machine.
 
-.PHONY: all deps build run samples test bench check-sanitize fuzz-build fuzz fuzz-ci clean
+.PHONY: all deps build run samples test install package bench check-sanitize fuzz-build fuzz fuzz-ci clean
 .DEFAULT_GOAL := all
 
 all: build
@@ -22,6 +22,23 @@ samples: build
 
 test: build
 	@ctest --preset dev -j2
+
+# Installs the programs, the desktop entry, icons, MIME types, AppStream
+# metadata, manual pages and documentation under PREFIX (DESTDIR is honoured).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install build/dev --prefix "$(PREFIX)"
+
+# The Debian package build/pkg/routemill_VERSION_ARCH.deb, compiled with
+# Debian's hardening flags, its dependencies computed by dpkg-shlibdeps.
+package:
+	@scripts/install-deps --package
+	@cmake --preset package \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build --preset package
+	@cd build/pkg && cpack -G DEB
+	@ls build/pkg/*.deb
 
 bench: deps
 	@cmake --preset release >/dev/null

@@ -1,11 +1,14 @@
-// routemill-icon FOLDER: writes the application icon, FOLDER/routemill.svg and
-// its 32 x 32 rendering FOLDER/routemill.png, from one drawing: a route line
-// through four waypoints on a rounded square.
+// routemill-icon FOLDER: writes the application icon into FOLDER as a hicolor
+// theme tree, from one drawing (a route line through four waypoints on a
+// rounded square):
+//   FOLDER/hicolor/scalable/apps/org.routemill.Routemill.svg
+//   FOLDER/hicolor/NxN/apps/org.routemill.Routemill.png   N = 16 ... 256
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -13,7 +16,9 @@
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr int kSize = 32;  // the drawing's own units
+constexpr int kPngSizes[] = {16, 24, 32, 48, 64, 128, 256};
+const char kIconName[] = "org.routemill.Routemill";
 constexpr double kCorner = 5.0;
 constexpr QPointF kRoute[] = {{6, 25}, {12, 14}, {20, 19}, {26, 7}};
 constexpr double kRouteWidth = 2.0;
@@ -46,12 +51,13 @@ std::string Svg()
     return svg;
 }
 
-QImage Png()
+QImage Png(int nPixels)
 {
-    QImage image(kSize, kSize, QImage::Format_ARGB32);
+    QImage image(nPixels, nPixels, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(double(nPixels) / kSize, double(nPixels) / kSize);
 
     painter.setPen(QPen(QColor(kEdge), 1));
     painter.setBrush(QColor(kSky));
@@ -80,11 +86,20 @@ int main(int argc, char** argv)
         return 64;
     }
     QGuiApplication application(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QDir theme(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/hicolor"));
+    const QString name = QString::fromLatin1(kIconName);
 
-    std::ofstream svg((folder + QStringLiteral("/routemill.svg")).toStdString(), std::ios::binary);
+    bool bWritten = theme.mkpath(QStringLiteral("scalable/apps"));
+    std::ofstream svg(theme.filePath(QStringLiteral("scalable/apps/") + name + QStringLiteral(".svg")).toStdString(),
+                      std::ios::binary);
     svg << Svg();
-    if (!svg.flush() || !Png().save(folder + QStringLiteral("/routemill.png"), "PNG")) {
+    bWritten = bWritten && svg.flush();
+    for (int nPixels : kPngSizes) {
+        const QString folder = QStringLiteral("%1x%1/apps").arg(nPixels);
+        bWritten = bWritten && theme.mkpath(folder)
+                   && Png(nPixels).save(theme.filePath(folder + QStringLiteral("/") + name + QStringLiteral(".png")), "PNG");
+    }
+    if (!bWritten) {
         std::fputs("routemill-icon: cannot write the icon files\n", stderr);
         return 1;
     }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cmath>
+#include <string>
 
 #include "TestFiles.h"
 #include "model/NumberText.h"
@@ -46,11 +50,50 @@ TEST(ParseDecimal, NegativeZeroKeepsItsSign)
     EXPECT_TRUE(std::signbit(ParseDecimal("-0.0")));
 }
 
-TEST(ParseDecimal, OutOfRangeGivesInfinityOrZero)
+// Numbers beyond a double's range: infinity above it; below it 0, or the
+// subnormal that the C library's conversion gives. Whether a number is huge or
+// tiny shows in its digits, not only in the sign of its exponent.
+TEST(ParseDecimal, OutOfRangeReadsAsTheCLibraryReadsIt)
 {
-    EXPECT_EQ(ParseDecimal("1e999"), HUGE_VAL);
-    EXPECT_EQ(ParseDecimal("-1e999"), -HUGE_VAL);
-    EXPECT_EQ(ParseDecimal("1e-999"), 0.0);
+    const std::string zeros400(400, '0');
+    const std::string digits400 = "1" + std::string(399, '7');
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"long fraction of zeros", "0." + zeros400 + "1"},
+        {"negative long fraction of zeros", "-0." + zeros400 + "1"},
+        {"long fraction of zeros brought into range by the exponent", "0." + zeros400 + "1e300"},
+        {"long fraction of zeros with a larger exponent", "0." + zeros400 + "1e+400"},
+        {"tiny by its exponent", "1e-400"},
+        {"negative tiny by its exponent", "-1e-400"},
+        {"huge by its exponent", "1e400"},
+        {"negative huge by its exponent", "-1e400"},
+        {"400-digit integer", digits400},
+        {"negative 400-digit integer", "-" + digits400},
+        {"400-digit integer with a negative exponent", digits400 + "e-5"},
+        {"400-digit fraction", "." + digits400},
+        {"long integer part with an exponent below it", "1" + zeros400 + ".5e-700"},
+        {"exponent beyond any integer", "1e99999999999999999999999"},
+        {"negative exponent beyond any integer", "1e-99999999999999999999999"},
+        {"long fraction of zeros with an exponent beyond any integer", "0." + zeros400 + "1e99999999999999999999999"},
+        {"below half the smallest subnormal", "2e-324"},
+        {"rounds to the smallest subnormal", "3e-324"},
+        {"the smallest subnormal", "4.9406564584124654e-324"},
+        {"just above the largest double, rounding to it", "1.7976931348623158e308"},
+        {"rounding beyond the largest double", "1.7976931348623159e308"},
+    };
+    const locale_t classic = ::newlocale(LC_ALL_MASK, "C", nullptr);
+    ASSERT_NE(classic, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double expected = ::strtod_l(row.text.c_str(), nullptr, classic);
+        const double value = ParseDecimal(row.text);
+        EXPECT_EQ(value, expected);
+        EXPECT_EQ(std::signbit(value), std::signbit(expected));
+    }
+    ::freelocale(classic);
 }
 
 TEST(ParseDecimal, IgnoresACommaDecimalLocale)

@@ -72,38 +72,61 @@ TEST(SetFromText, EdgeShapesThatStillRead)
 }
 
 // After false the record is partly set: the name always, the latitude when
-// only the longitude failed. The caller throws it away.
+// only the longitude failed. The caller throws it away. The reason names the
+// text that failed and what it lacks; asking for it changes nothing.
 TEST(SetFromText, RejectedTextsLeaveWhatWasSetBefore)
 {
+    const std::string noMarker = " has no degree marker (\"*\" or a degree sign)";
+    const std::string noSpace = " has no space before its minutes";
+    const std::string noSecondsStart = " has a double quote but no \"' \" before its seconds";
     struct {
         const char* name;
         std::string latitude;
         std::string longitude;
         bool bLatitudeStored;
+        std::string reason;
     } const rows[] = {
-        {"latitude without a marker", "N47 26'", "E2* 15'", false},
-        {"empty latitude", "", "E2* 15'", false},
-        {"longitude without a marker", "N1* 30'", "W122 18'", true},
-        {"empty longitude", "N1* 30'", "", true},
+        {"latitude without a marker", "N47 26'", "E2* 15'", false, "the latitude \"N47 26'\"" + noMarker},
+        {"empty latitude", "", "E2* 15'", false, "the latitude \"\"" + noMarker},
+        {"longitude without a marker", "N1* 30'", "W122 18'", true, "the longitude \"W122 18'\"" + noMarker},
+        {"empty longitude", "N1* 30'", "", true, "the longitude \"\"" + noMarker},
         // A marker but no space: the minutes have no start.
-        {"latitude with a marker but no space", "N47*26'", "E2* 15'", false},
-        {"longitude with a marker but no space", "N1* 30'", "W122\xB0" "18'", true},
+        {"latitude with a marker but no space", "N47*26'", "E2* 15'", false, "the latitude \"N47*26'\"" + noSpace},
+        {"longitude with a marker but no space", "N1* 30'", "W122\xB0" "18'", true,
+         "the longitude \"W122\\xB018'\"" + noSpace},
         // A double quote but no "' " pair after the minutes' apostrophe: the
         // seconds have no start.
-        {"double quote without apostrophe-and-space pair", "N47* 26'30\"", "E2* 15'", false},
-        {"double quote without apostrophe after the space", "N47* 26 30\"", "E2* 15'", false},
-        {"apostrophe-and-space pair only before the minutes", "N47*' 26 30\"", "E2* 15'", false},
-        {"longitude with a double quote but no pair", "N1* 30'", "W122\xB0 18'37\"", true},
+        {"double quote without apostrophe-and-space pair", "N47* 26'30\"", "E2* 15'", false,
+         "the latitude \"N47* 26'30\"\"" + noSecondsStart},
+        {"double quote without apostrophe after the space", "N47* 26 30\"", "E2* 15'", false,
+         "the latitude \"N47* 26 30\"\"" + noSecondsStart},
+        {"apostrophe-and-space pair only before the minutes", "N47*' 26 30\"", "E2* 15'", false,
+         "the latitude \"N47*' 26 30\"\"" + noSecondsStart},
+        {"longitude with a double quote but no pair", "N1* 30'", "W122\xC2\xB0 18'37\"", true,
+         "the longitude \"W122\xC2\xB0 18'37\"\"" + noSecondsStart},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        CWaypoint waypoint;
-        waypoint.SetFromDegrees("OLD", 7.0, 8.0);
-        EXPECT_FALSE(waypoint.SetFromText("NEW", row.latitude, row.longitude));
-        EXPECT_EQ(waypoint.m_strName, "NEW");
-        EXPECT_EQ(waypoint.m_dLatitude, row.bLatitudeStored ? 1.5 : 7.0);
-        EXPECT_EQ(waypoint.m_dLongitude, 8.0);
+        for (const bool bAskReason : {false, true}) {
+            CWaypoint waypoint;
+            waypoint.SetFromDegrees("OLD", 7.0, 8.0);
+            std::string reason;
+            EXPECT_FALSE(waypoint.SetFromText("NEW", row.latitude, row.longitude, bAskReason ? &reason : nullptr));
+            EXPECT_EQ(waypoint.m_strName, "NEW");
+            EXPECT_EQ(waypoint.m_dLatitude, row.bLatitudeStored ? 1.5 : 7.0);
+            EXPECT_EQ(waypoint.m_dLongitude, 8.0);
+            EXPECT_EQ(reason, bAskReason ? row.reason : "");
+        }
     }
+}
+
+TEST(SetFromText, ReasonUntouchedOnSuccess)
+{
+    CWaypoint waypoint;
+    std::string reason = "unchanged";
+    EXPECT_TRUE(waypoint.SetFromText("A", "N1* 30'", "E2* 15'", &reason));
+    EXPECT_EQ(reason, "unchanged");
+    EXPECT_EQ(waypoint.m_dLongitude, 2.25);
 }
 
 }  // namespace

@@ -56,15 +56,38 @@ TEST(TrimWhitespace, RemovesSpaceTabCrLfFromBothEnds)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::string text = row.text;
-        EXPECT_EQ(TrimWhitespace(text), row.expected);
+        const std::string& result = TrimWhitespace(text);
+        EXPECT_EQ(&result, &text);  // trimmed in place
         EXPECT_EQ(text, row.expected);
     }
 }
 
-TEST(TrimWhitespace, ReturnsTheSameString)
+TEST(QuoteText, QuotesAndEscapesForAOneLineMessage)
 {
-    std::string text = " x ";
-    EXPECT_EQ(&TrimWhitespace(text), &text);
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t nMaxBytes;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"empty", "", 60, "\"\""},
+        {"printable ASCII as it is", "N47* 26.99'", 60, "\"N47* 26.99'\""},
+        {"UTF-8 degree sign kept", "N47\xC2\xB0 27'", 60, "\"N47\xC2\xB0 27'\""},
+        {"single-byte degree sign escaped", "N47\xB0 27'", 60, "\"N47\\xB0 27'\""},
+        {"tab, NUL and DEL escaped", std::string("A\t\0\x7F", 4), 60, "\"A\\x09\\x00\\x7F\""},
+        {"truncated UTF-8 sequence escaped", "A\xE2\x82", 60, "\"A\\xE2\\x82\""},
+        {"overlong UTF-8 form escaped", "\xC0\xAF", 60, "\"\\xC0\\xAF\""},
+        {"UTF-16 surrogate in UTF-8 escaped", "\xED\xA0\x80", 60, "\"\\xED\\xA0\\x80\""},
+        {"four-byte sequence kept", "\xF0\x9F\x9B\xA9", 60, "\"\xF0\x9F\x9B\xA9\""},
+        {"longer text cut", "ABCDEFGH", 5, "\"ABCDE...\""},
+        {"text of exactly the limit not cut", "ABCDE", 5, "\"ABCDE\""},
+        {"a sequence is never cut in two", "ABCD\xC2\xB0", 5, "\"ABCD...\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(QuoteText(row.text, row.nMaxBytes), row.expected);
+    }
 }
 
 }  // namespace

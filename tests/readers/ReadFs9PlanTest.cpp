@@ -12,10 +12,10 @@
 
 namespace {
 
-bool ReadText(CFlightPlan& plan, const std::string& text)
+bool ReadText(CFlightPlan& plan, const std::string& text, std::string* pstrReason = nullptr)
 {
     std::istringstream stream(text);
-    return ReadFs9Plan(plan, stream);
+    return ReadFs9Plan(plan, stream, pstrReason);
 }
 
 // Positions whose values are exact in binary: N1* 30' is 1.5, E2* 15' is 2.25.
@@ -118,7 +118,9 @@ TEST(ReadFs9Plan, KeysAndFields)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         CFlightPlan plan;
-        EXPECT_TRUE(ReadText(plan, row.text));
+        std::string reason = "unchanged";
+        EXPECT_TRUE(ReadText(plan, row.text, &reason));
+        EXPECT_EQ(reason, "unchanged");
         EXPECT_EQ(plan.m_strDeparture, row.departure);
         EXPECT_EQ(plan.m_strDestination, row.destination);
         ExpectWaypoints(plan, row.waypoints);
@@ -126,35 +128,57 @@ TEST(ReadFs9Plan, KeysAndFields)
 }
 
 // A waypoint that cannot be read fails the whole read, never dropping out of
-// the route unnoticed.
+// the route unnoticed. The reason names the line and the waypoint; asking for
+// it changes nothing that is read.
 TEST(ReadFs9Plan, UnreadableWaypointFailsTheRead)
 {
     const std::string position = kPosition;
+    const std::string noMarker = " has no degree marker (\"*\" or a degree sign)";
     struct {
         const char* name;
         std::string line;
+        std::string reason;
     } const rows[] = {
-        {"three fields", "waypoint.1=B, x, N1* 30'"},
-        {"one field", "waypoint.1=B"},
-        {"latitude without marker", "waypoint.1=B, x, N1 30', E2* 15'"},
-        {"longitude without marker", "waypoint.1=B, x, N1* 30', E2 15'"},
-        {"blank field after six switches to long form", "waypoint.1=B, x, " + position + ", E, F, "},
-        {"long form with an empty longitude field", "waypoint.1=A, B, C, D, E, N1* 30',,"},
+        {"three fields", "waypoint.1=B, x, N1* 30'", "line 3: waypoint.1 has 3 fields; a waypoint needs at least 4"},
+        {"one field", "waypoint.1=B", "line 3: waypoint.1 has 1 field; a waypoint needs at least 4"},
+        {"nothing after the equals sign", "waypoint.1==x", "line 3: waypoint.1 has 0 fields; a waypoint needs at least 4"},
+        {"odd bytes in the key escaped", "waypoint.\x01\xB0=B", "line 3: waypoint.\\x01\\xB0 has 1 field; a waypoint needs at least 4"},
+        {"latitude without marker", "waypoint.1=B, x, N1 30', E2* 15'",
+         "line 3: waypoint.1 (\"B\"): the latitude \"N1 30'\"" + noMarker},
+        {"longitude without marker", "waypoint.1=B, x, N1* 30', E2 15'",
+         "line 3: waypoint.1 (\"B\"): the longitude \"E2 15'\"" + noMarker},
+        {"blank field after six switches to long form", "waypoint.1=B, x, " + position + ", E, F, ",
+         "line 3: waypoint.1 (\"x\"): the latitude \"F\"" + noMarker},
+        {"long form with an empty longitude field", "waypoint.1=A, B, C, D, E, N1* 30',,",
+         "line 3: waypoint.1 (\"B\"): the longitude \"\"" + noMarker},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        CFlightPlan plan;
         const std::string text = "departure_id=ABCD\n"
                                  "waypoint.0=A, x, " + position + "\n" +
                                  row.line + "\n"
                                  "waypoint.2=C, x, " + position + "\n"
                                  "destination_id=WXYZ\n";
-        EXPECT_FALSE(ReadText(plan, text));
-        // What came before stays; nothing after the bad line is read.
-        EXPECT_EQ(plan.m_strDeparture, "ABCD");
-        EXPECT_EQ(plan.m_strDestination, "");
-        ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
+        for (const bool bAskReason : {false, true}) {
+            CFlightPlan plan;
+            std::string reason;
+            EXPECT_FALSE(ReadText(plan, text, bAskReason ? &reason : nullptr));
+            EXPECT_EQ(reason, bAskReason ? row.reason : "");
+            // What came before stays; nothing after the bad line is read.
+            EXPECT_EQ(plan.m_strDeparture, "ABCD");
+            EXPECT_EQ(plan.m_strDestination, "");
+            ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
+        }
     }
+}
+
+// Lines count from 1, blank and skipped ones too, with CR LF ends as with LF.
+TEST(ReadFs9Plan, ReasonCountsEveryLine)
+{
+    std::string reason;
+    CFlightPlan plan;
+    EXPECT_FALSE(ReadText(plan, "[flightplan]\r\n\r\ntitle=x\r\n\r\r\n\r\nwaypoint.0=A, B\r\n", &reason));
+    EXPECT_EQ(reason, "line 6: waypoint.0 has 2 fields; a waypoint needs at least 4");
 }
 
 TEST(ReadFs9Plan, CrLfAndLfGiveTheSameResult)
@@ -216,11 +240,23 @@ TEST(ReadFs9Plan, FileWithCrLfAndNoFinalLineEnd)
 TEST(ReadFs9Plan, UnopenablePathFails)
 {
     CTempDir dir;
-    CFlightPlan plan;
-    EXPECT_FALSE(ReadFs9Plan(plan, dir.Path("missing.pln")));
-    EXPECT_FALSE(ReadFs9Plan(plan, dir.Path("")));  // the directory itself
-    EXPECT_EQ(plan.m_strDeparture, "");
-    EXPECT_TRUE(plan.m_waypoints.empty());
+    struct {
+        const char* name;
+        std::string path;
+        std::string reason;
+    } const rows[] = {
+        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
+        {"the directory itself", dir.Path(""), "Is a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_FALSE(ReadFs9Plan(plan, row.path, &reason));
+        EXPECT_EQ(reason, row.reason);
+        EXPECT_EQ(plan.m_strDeparture, "");
+        EXPECT_TRUE(plan.m_waypoints.empty());
+    }
 }
 
 }  // namespace

@@ -115,7 +115,9 @@ TEST(ReadFsxPlan, ElementsAndPositions)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         CFlightPlan plan;
-        EXPECT_TRUE(ReadFsxPlanFromBytes(plan, row.document));
+        std::string reason = "unchanged";
+        EXPECT_TRUE(ReadFsxPlanFromBytes(plan, row.document, &reason));
+        EXPECT_EQ(reason, "unchanged");
         EXPECT_EQ(plan.m_strDeparture, row.departure);
         EXPECT_EQ(plan.m_strDestination, row.destination);
         ExpectWaypoints(plan, row.waypoints);
@@ -135,57 +137,89 @@ TEST(ReadFsxPlan, EscapedIdWrittenBackEscaped)
     EXPECT_NE(output.str().find("\t\t\t\t<Name>A&amp;B</Name>\r\n"), std::string::npos);
 }
 
-// Before the identifiers are stored, a failure leaves the plan as it was.
+// Before the identifiers are stored, a failure leaves the plan as it was. The
+// reason gives the parser's error with its line and column, or the missing
+// element; asking for it changes nothing that is read.
 TEST(ReadFsxPlan, MissingOuterElementFailsWithPlanUntouched)
 {
     struct {
         const char* name;
         std::string document;
+        std::string reason;
     } const rows[] = {
-        {"empty bytes", ""},
-        {"malformed XML", "<SimBase.Document><FlightPlan.FlightPlan>" + kIdentifiers + "</SimBase.Document>"},
-        {"unclosed document", "<SimBase.Document><FlightPlan.FlightPlan>" + kIdentifiers},
+        {"empty bytes", "", "empty document"},
+        {"bytes ending at a NUL at once", std::string("\0<SimBase.Document/>", 20), "empty document"},
+        {"malformed XML", "<SimBase.Document>\n<FlightPlan.FlightPlan>" + kIdentifiers + "</SimBase.Document>",
+         "line 3, column 1: error reading end tag"},
+        {"malformed XML after CR LF and lone CR line ends", "<SimBase.Document>\r\n\r<FlightPlan.FlightPlan>\r\n</Other>",
+         "line 4, column 1: error reading end tag"},
+        {"unclosed document", "<SimBase.Document><FlightPlan.FlightPlan>" + kIdentifiers,
+         "line 2, column 1: error reading end tag"},
         {"root element of another name",
-         "<SimBase.document><FlightPlan.FlightPlan>" + kIdentifiers + "</FlightPlan.FlightPlan></SimBase.document>"},
+         "<SimBase.document><FlightPlan.FlightPlan>" + kIdentifiers + "</FlightPlan.FlightPlan></SimBase.document>",
+         "no SimBase.Document element"},
         {"flight plan not a direct child",
-         "<SimBase.Document><X><FlightPlan.FlightPlan>" + kIdentifiers + "</FlightPlan.FlightPlan></X></SimBase.Document>"},
-        {"no FlightPlan.FlightPlan", "<SimBase.Document>" + kIdentifiers + "</SimBase.Document>"},
-        {"no DepartureID", FlightPlanDocument("<DestinationID>WXYZ</DestinationID>" + AtcWaypoint("A"))},
-        {"no DestinationID", FlightPlanDocument("<DepartureID>ABCD</DepartureID>" + AtcWaypoint("A"))},
+         "<SimBase.Document><X><FlightPlan.FlightPlan>" + kIdentifiers + "</FlightPlan.FlightPlan></X></SimBase.Document>",
+         "no FlightPlan.FlightPlan element in SimBase.Document"},
+        {"no FlightPlan.FlightPlan", "<SimBase.Document>" + kIdentifiers + "</SimBase.Document>",
+         "no FlightPlan.FlightPlan element in SimBase.Document"},
+        {"no DepartureID", FlightPlanDocument("<DestinationID>WXYZ</DestinationID>" + AtcWaypoint("A")),
+         "no DepartureID element in FlightPlan.FlightPlan"},
+        {"no DestinationID", FlightPlanDocument("<DepartureID>ABCD</DepartureID>" + AtcWaypoint("A")),
+         "no DestinationID element in FlightPlan.FlightPlan"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        CFlightPlan plan;
-        EXPECT_FALSE(ReadFsxPlanFromBytes(plan, row.document));
-        EXPECT_EQ(plan.m_strDeparture, "");
-        EXPECT_EQ(plan.m_strDestination, "");
-        EXPECT_TRUE(plan.m_waypoints.empty());
+        for (const bool bAskReason : {false, true}) {
+            CFlightPlan plan;
+            std::string reason;
+            EXPECT_FALSE(ReadFsxPlanFromBytes(plan, row.document, bAskReason ? &reason : nullptr));
+            EXPECT_EQ(reason, bAskReason ? row.reason : "");
+            EXPECT_EQ(plan.m_strDeparture, "");
+            EXPECT_EQ(plan.m_strDestination, "");
+            EXPECT_TRUE(plan.m_waypoints.empty());
+        }
     }
 }
 
 // A waypoint that cannot be read fails the whole read; the waypoints before
-// it stay and the ones after it are not read.
+// it stay and the ones after it are not read. The reason names the line of
+// the ATCWaypoint, its place among them and its id.
 TEST(ReadFsxPlan, UnreadableWaypointFailsTheRead)
 {
+    const std::string start = "line 7: ATCWaypoint 2 (\"B\"): ";
     struct {
         const char* name;
         std::string waypoint;
+        std::string reason;
     } const rows[] = {
-        {"no WorldPosition", "<ATCWaypoint id=\"B\"><ATCWaypointType>User</ATCWaypointType></ATCWaypoint>"},
-        {"empty WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition></WorldPosition></ATCWaypoint>"},
-        {"blank WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition>  \n  </WorldPosition></ATCWaypoint>"},
-        {"position without a comma", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30' E2* 15'</WorldPosition></ATCWaypoint>"},
-        {"position of decimal degrees", "<ATCWaypoint id=\"B\"><WorldPosition>1.5,2.25,0</WorldPosition></ATCWaypoint>"},
-        {"longitude without marker", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30',E2 15'</WorldPosition></ATCWaypoint>"},
+        {"no WorldPosition", "<ATCWaypoint id=\"B\"><ATCWaypointType>User</ATCWaypointType></ATCWaypoint>",
+         start + "no WorldPosition element"},
+        {"no WorldPosition and no id", "<ATCWaypoint><ICAO><ICAOIdent>B</ICAOIdent></ICAO></ATCWaypoint>",
+         "line 7: ATCWaypoint 2 (no id): no WorldPosition element"},
+        {"empty WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition></WorldPosition></ATCWaypoint>",
+         start + "WorldPosition \"\" has 0 fields; a position needs at least 2"},
+        {"blank WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition>  \n  </WorldPosition></ATCWaypoint>",
+         start + "WorldPosition \"\" has 0 fields; a position needs at least 2"},
+        {"position without a comma", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30' E2* 15'</WorldPosition></ATCWaypoint>",
+         start + "WorldPosition \"N1* 30' E2* 15'\" has 1 field; a position needs at least 2"},
+        {"position of decimal degrees", "<ATCWaypoint id=\"B\"><WorldPosition>1.5,2.25,0</WorldPosition></ATCWaypoint>",
+         start + "the latitude \"1.5\" has no degree marker (\"*\" or a degree sign)"},
+        {"longitude without marker", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30',E2 15'</WorldPosition></ATCWaypoint>",
+         start + "the longitude \"E2 15'\" has no degree marker (\"*\" or a degree sign)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        CFlightPlan plan;
-        EXPECT_FALSE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + AtcWaypoint("A") + row.waypoint +
-                                                                   AtcWaypoint("C"))));
-        EXPECT_EQ(plan.m_strDeparture, "ABCD");
-        EXPECT_EQ(plan.m_strDestination, "WXYZ");
-        ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
+        const std::string document = FlightPlanDocument(kIdentifiers + AtcWaypoint("A") + row.waypoint + AtcWaypoint("C"));
+        for (const bool bAskReason : {false, true}) {
+            CFlightPlan plan;
+            std::string reason;
+            EXPECT_FALSE(ReadFsxPlanFromBytes(plan, document, bAskReason ? &reason : nullptr));
+            EXPECT_EQ(reason, bAskReason ? row.reason : "");
+            EXPECT_EQ(plan.m_strDeparture, "ABCD");
+            EXPECT_EQ(plan.m_strDestination, "WXYZ");
+            ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
+        }
     }
 }
 
@@ -224,11 +258,21 @@ TEST(ReadFsxPlan, UnloadablePathFails)
     CTempDir dir;
     const std::string empty = dir.Path("empty.pln");
     WriteFileBytes(empty, "");
-    // A missing file, the directory itself, an empty file.
-    for (const std::string& path : {dir.Path("missing.pln"), dir.Path(""), empty}) {
-        SCOPED_TRACE(path);
+    struct {
+        const char* name;
+        std::string path;
+        std::string reason;
+    } const rows[] = {
+        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
+        {"the directory itself", dir.Path(""), "Is a directory"},
+        {"empty file", empty, "empty document"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         CFlightPlan plan;
-        EXPECT_FALSE(ReadFsxPlan(plan, path));
+        std::string reason;
+        EXPECT_FALSE(ReadFsxPlan(plan, row.path, &reason));
+        EXPECT_EQ(reason, row.reason);
         EXPECT_EQ(plan.m_strDeparture, "");
         EXPECT_TRUE(plan.m_waypoints.empty());
     }

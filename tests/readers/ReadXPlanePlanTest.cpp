@@ -2,31 +2,13 @@
 
 #include <sstream>
 
+#include "ExpectPlan.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
 #include "readers/ReadXPlanePlan.h"
+#include "writer/WriteOutputPlan.h"
 
 namespace {
-
-struct Point {
-    std::string name;
-    double dLatitude;
-    double dLongitude;
-    bool operator==(const Point&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Point& point)
-{
-    return os << point.name << " " << point.dLatitude << " " << point.dLongitude;
-}
-
-std::vector<Point> Points(const CFlightPlan& plan)
-{
-    std::vector<Point> points;
-    for (const auto& waypoint : plan.m_waypoints)
-        points.push_back({waypoint->m_strName, waypoint->m_dLatitude, waypoint->m_dLongitude});
-    return points;
-}
 
 bool Read(const std::string& bytes, CFlightPlan& plan)
 {
@@ -52,10 +34,10 @@ TEST(ReadXPlanePlan, WorkedExample)
                      plan));
     EXPECT_EQ(plan.m_strDeparture, "KSEA");
     EXPECT_EQ(plan.m_strDestination, "KPDX");
-    EXPECT_EQ(Points(plan), (std::vector<Point>{{"KSEA", 47.449889, -122.311778},
-                                                {"SEA", 47.435361, -122.309722},
-                                                {"KOLM", 46.969417, -122.902639},
-                                                {"KPDX", 45.588722, -122.5975}}));
+    ExpectWaypoints(plan, {{"KSEA", 47.449889, -122.311778},
+                           {"SEA", 47.435361, -122.309722},
+                           {"KOLM", 46.969417, -122.902639},
+                           {"KPDX", 45.588722, -122.5975}});
 }
 
 TEST(ReadXPlanePlan, EntryRules)
@@ -63,7 +45,7 @@ TEST(ReadXPlanePlan, EntryRules)
     struct Row {
         const char* name;
         std::string body;  // after the four header lines
-        std::vector<Point> expected;
+        std::vector<CExpectedWaypoint> expected;
     };
     const Row rows[] = {
         {"two spaces make an empty third field", "3 SEA  0 47.4 -122.3\n", {{"SEA", 0.0, 47.4}}},
@@ -85,7 +67,7 @@ TEST(ReadXPlanePlan, EntryRules)
         SCOPED_TRACE(row.name);
         CFlightPlan plan;
         EXPECT_TRUE(Read(kHeader + row.body, plan));
-        EXPECT_EQ(Points(plan), row.expected);
+        ExpectWaypoints(plan, row.expected);
     }
 }
 
@@ -118,7 +100,7 @@ TEST(ReadXPlanePlan, HeaderIsTheFirstFourLinesWhateverTheyHold)
     CFlightPlan plan;
     // Line 3 empty: the entry on line 4 is still header.
     EXPECT_TRUE(Read("I\n3 version\n\n1 KSEA 0 1 1\n3 SEA 0 2 2\n", plan));
-    EXPECT_EQ(Points(plan), (std::vector<Point>{{"SEA", 2.0, 2.0}}));
+    ExpectWaypoints(plan, {{"SEA", 2.0, 2.0}});
     EXPECT_EQ(plan.m_strDeparture, "");
 }
 
@@ -138,11 +120,27 @@ TEST(ReadXPlanePlan, LfAndCrLfGiveTheSamePlan)
     std::string crlf;
     for (char ch : lf)
         crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-    CFlightPlan lfPlan, crlfPlan;
-    ASSERT_TRUE(Read(lf, lfPlan));
-    ASSERT_TRUE(Read(crlf, crlfPlan));
-    EXPECT_EQ(Points(lfPlan), Points(crlfPlan));
-    EXPECT_EQ(Points(crlfPlan).size(), 2u);
+    for (const std::string& bytes : {lf, crlf}) {
+        SCOPED_TRACE(bytes == lf ? "LF" : "CR LF");
+        CFlightPlan plan;
+        ASSERT_TRUE(Read(bytes, plan));
+        ExpectWaypoints(plan, {{"KSEA", 47.449889, -122.311778}, {"SEA", 47.435361, -122.309722}});
+    }
+}
+
+// A coordinate too small for a double reads as 0 and is written as 0, never
+// as "inf"; one too large is the only way to infinity.
+TEST(ReadXPlanePlan, TinyCoordinatesAreWrittenAsZero)
+{
+    const std::string zeros400(400, '0');
+    CFlightPlan plan;
+    ASSERT_TRUE(Read(kHeader + ("3 TINY 0 0." + zeros400 + "1 -1e-400\n"), plan));
+    ExpectWaypoints(plan, {{"TINY", 0.0, 0.0}});
+
+    std::ostringstream output;
+    ASSERT_TRUE(WriteOutputPlan(plan, output));
+    EXPECT_NE(output.str().find("\t\t\t\t<Latitude>0.000000</Latitude>\r\n"), std::string::npos) << output.str();
+    EXPECT_EQ(output.str().find("inf"), std::string::npos) << output.str();
 }
 
 TEST(ReadXPlanePlan, LongLinesAreReadWhole)
@@ -151,7 +149,7 @@ TEST(ReadXPlanePlan, LongLinesAreReadWhole)
     const std::string longName(5000, 'N');
     CFlightPlan plan;
     ASSERT_TRUE(Read(kHeader + ("3 " + longName + " 0 1 2 " + std::string(3000, 'z') + "\n") + "1 KPDX 0 3 4\n", plan));
-    EXPECT_EQ(Points(plan), (std::vector<Point>{{longName, 1.0, 2.0}, {"KPDX", 3.0, 4.0}}));
+    ExpectWaypoints(plan, {{longName, 1.0, 2.0}, {"KPDX", 3.0, 4.0}});
 }
 
 TEST(ReadXPlanePlan, FileThatCannotBeOpenedFails)

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "TestFiles.h"
+#include "model/FlightPlan.h"
+#include "readers/InputFile.h"
+#include "readers/ReadFs9Plan.h"
+#include "readers/ReadFsxPlan.h"
+#include "readers/ReadXPlanePlan.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// fn's result, computed as the user nobody when the tests run as root, so that
+// file permissions apply as an ordinary user meets them.
+std::string AsOrdinaryUser(const std::function<std::string()>& fn)
+{
+    if (::geteuid() != 0)
+        return fn();
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result = "cannot drop privileges";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0)
+            result = fn();
+        const ssize_t nWritten = ::write(fds[1], result.data(), result.size());
+        ::_exit(nWritten == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return result;
+}
+
+std::string OpenReason(const std::string& path)
+{
+    std::ifstream file;
+    std::string reason = "unchanged";
+    if (OpenInputFile(path, file, &reason))
+        return "opened, reason " + reason;
+    return reason;
+}
+
+TEST(OpenInputFile, ReasonIsTheSystemsText)
+{
+    CTempDir dir;
+    WriteFileBytes(dir.Path("plan.pln"), "[flightplan]\n");
+    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0600), 0);
+    struct Row {
+        const char* name;
+        std::string path;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"a file opens and leaves the reason alone", dir.Path("plan.pln"), "opened, reason unchanged"},
+        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
+        {"empty path", "", "No such file or directory"},
+        {"a file taken for a folder", dir.Path("plan.pln/x"), "Not a directory"},
+        {"directory", dir.Path(""), "Is a directory"},
+        {"named pipe, which would block", dir.Path("pipe"), "is a named pipe, not a file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(OpenReason(row.path), row.expected);
+    }
+}
+
+TEST(OpenInputFile, FileWithoutReadPermission)
+{
+    CTempDir dir;
+    const std::string path = dir.Path("secret.pln");
+    WriteFileBytes(path, "[flightplan]\n");
+    namespace fs = std::filesystem;
+    fs::permissions(dir.Path(""), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(path, fs::perms::owner_write);
+    EXPECT_EQ(AsOrdinaryUser([&] { return OpenReason(path); }), "Permission denied");
+}
+
+// Every reader passes on what the file layer tells: the system's text where
+// opening failed, "read error" with the system's text where reading did.
+// (/proc/self/mem opens as a file but its first page cannot be read.)
+TEST(ReaderReasons, FileErrorsFromEveryReader)
+{
+    using Reader = bool (*)(CFlightPlan&, std::string, std::string*);
+    const struct {
+        const char* name;
+        Reader read;
+    } readers[] = {
+        {"FS9", [](CFlightPlan& plan, std::string path, std::string* pstrReason) {
+             return ReadFs9Plan(plan, std::move(path), pstrReason);
+         }},
+        {"FSX", [](CFlightPlan& plan, std::string path, std::string* pstrReason) {
+             return ReadFsxPlan(plan, std::move(path), pstrReason);
+         }},
+        {"X-Plane", [](CFlightPlan& plan, std::string path, std::string* pstrReason) {
+             return ReadXPlanePlan(plan, std::move(path), pstrReason);
+         }},
+    };
+    CTempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        std::string expected;
+    } files[] = {
+        {"missing file", dir.Path("missing"), "No such file or directory"},
+        {"directory", dir.Path(""), "Is a directory"},
+        {"named pipe", dir.Path("pipe"), "is a named pipe, not a file"},
+        {"read error", "/proc/self/mem", "read error: Input/output error"},
+    };
+    for (const auto& reader : readers) {
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + file.name);
+            CFlightPlan plan;
+            std::string reason;
+            EXPECT_FALSE(reader.read(plan, file.path, &reason));
+            EXPECT_EQ(reason, file.expected);
+            EXPECT_FALSE(reader.read(plan, file.path, nullptr));
+            EXPECT_TRUE(plan.m_waypoints.empty());
+        }
+    }
+}
+
+// A stream that fails without a system error gives the bare "read error".
+TEST(ReaderReasons, StreamErrorWithoutSystemText)
+{
+    std::istringstream stream("I\n3 version\n1\n5\n1 KSEA 0 1 2\n");
+    stream.setstate(std::ios::badbit);
+    CFlightPlan plan;
+    std::string reason;
+    errno = 0;
+    EXPECT_FALSE(ReadXPlanePlan(plan, stream, &reason));
+    EXPECT_EQ(reason, "read error");
+}
+
+}  // namespace

@@ -1,14 +1,20 @@
-// Throughput of the readers and the writer on large in-memory plans, and of
-// detection on a large file (which must read only its first lines).
+// A whole conversion of a million-waypoint plan, file to file, with the
+// process's peak memory; throughput of the readers and the writer on large
+// in-memory plans, and of detection on a large file (which must read only its
+// first lines).
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
+#include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
 #include "readers/ReadFs9Plan.h"
@@ -32,6 +38,55 @@ std::string Fs9Plan(int nWaypoints)
         text += "waypoint." + std::to_string(i) + "=K1, WPT, , WPT, I, N47* 9.95', W122* 27.15', +000000.00,\r\n";
     return text;
 }
+
+// The process's peak resident set so far, in MiB.
+double PeakRssMiB()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+}
+
+// ConvertFlightPlan on an X-Plane plan of a million waypoints (about 55 MB),
+// written to a temporary folder beforehand; the FP plan goes there too. The
+// peak is the whole process's: this benchmark comes first so that no other
+// has raised it, and peak_rss_before_MiB shows where it stood at the start.
+void BM_ConvertMillionWaypoints(benchmark::State& state)
+{
+    constexpr int kWaypoints = 1000000;
+    char folder[] = "/tmp/routemill-bench-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::string input = std::string(folder) + "/million.fms";
+    const std::string output = std::string(folder) + "/million.FP";
+    {
+        std::ofstream file(input, std::ios::binary);
+        file.imbue(std::locale::classic());
+        file << "I\n3 version\n1\n" << kWaypoints << "\n";
+        for (int i = 0; i < kWaypoints; ++i)
+            file << (i == 0 || i == kWaypoints - 1 ? "1 APT" : "11 WPT") << i << " 12000.000000 47.165833 -122.452500\n";
+    }
+    const double dInputMiB = static_cast<double>(std::filesystem::file_size(input)) / (1024.0 * 1024.0);
+    const double dPeakBefore = PeakRssMiB();
+
+    for (auto _ : state) {
+        if (ConvertFlightPlan(INPUT_XPLANE, input, output) != CONVERT_SUCCESS) {
+            state.SkipWithError("conversion failed");
+            break;
+        }
+    }
+
+    state.counters["peak_rss_MiB"] = PeakRssMiB();
+    state.counters["peak_rss_before_MiB"] = dPeakBefore;
+    state.counters["input_MiB"] = dInputMiB;
+    state.counters["waypoints_per_s"] =
+        benchmark::Counter(static_cast<double>(kWaypoints), benchmark::Counter::kIsIterationInvariantRate);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_ConvertMillionWaypoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 using PlanReader = bool (*)(CFlightPlan&, std::istream&);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr std::size_t kParsePadding = 8;
+constexpr std::size_t kReadBlock = 1 << 16;
 
 // The value of a node's first child node: the text of an element holding only
 // character data. Empty when there is no child. Taken as a C string: a
@@ -24,8 +26,8 @@ std::string FirstChildValue(const TiXmlNode* node)
     return child ? std::string(child->Value()) : std::string();
 }
 
-// A TinyXML error text as a reason: "Error reading end tag." -> "error
-// reading end tag".
+// TinyXML's error as a reason, with its place when the parser knows it:
+//   line 3, column 1: not well-formed XML (error reading end tag)
 std::string ParserErrorText(const TiXmlDocument& document)
 {
     std::string text = document.ErrorDesc();
@@ -33,7 +35,11 @@ std::string ParserErrorText(const TiXmlDocument& document)
         text.pop_back();
     if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
+    text = "not well-formed XML (" + text + ")";
+    if (document.ErrorRow() <= 0)
+        return text;
+    return "line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ": " +
+           text;
 }
 
 // "line 12: ATCWaypoint 3 ("KOPEX")", the start of a reason about one waypoint.
@@ -95,10 +101,10 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
         // Read in blocks, so that a read error sets the stream's bad state
         // (through a stream buffer iterator it would escape as an exception).
         std::string bytes;
-        char block[1 << 16];
+        std::vector<char> block(kReadBlock);
         errno = 0;
-        while (file.read(block, sizeof block), file.gcount() > 0)
-            bytes.append(block, static_cast<std::size_t>(file.gcount()));
+        while (file.read(block.data(), static_cast<std::streamsize>(block.size())), file.gcount() > 0)
+            bytes.append(block.data(), static_cast<std::size_t>(file.gcount()));
         if (file.bad())
             return FailWithReason(pstrReason, ReadErrorReason(errno));
         return ReadFsxPlanFromBytes(plan, bytes, pstrReason);
@@ -128,11 +134,9 @@ bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes, std::string
         TiXmlDocument document;
         document.Parse(text.c_str());
         if (document.Error()) {
-            if (text[0] == '\0')
+            if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
                 return FailWithReason(pstrReason, "empty document");
-            return FailWithReason(pstrReason, "line " + std::to_string(document.ErrorRow()) + ", column " +
-                                                  std::to_string(document.ErrorCol()) + ": " +
-                                                  ParserErrorText(document));
+            return FailWithReason(pstrReason, ParserErrorText(document));
         }
         return ReadFsxDocument(plan, document, pstrReason);
     } catch (const std::exception&) {

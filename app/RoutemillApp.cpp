@@ -6,9 +6,11 @@ CRoutemillApp theApp;
 
 bool CRoutemillApp::InitInstance()
 {
-    // No common controls, control containers or settings to set up here: the
-    // toolkit brings its controls, and nothing reads or writes a setting.
+    // No common controls or control containers to set up here: the toolkit
+    // brings its controls. The only settings, the folders the file dialogs
+    // last opened, are kept by the window-system host.
     CRoutemillDlg dlg;
+    dlg.m_strStartFile = m_strFileName;
     dlg.DoModal();
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The application: start-up runs the main dialog modally and ends the program
 // when the dialog ends.
 class CRoutemillApp {
@@ -8,6 +10,10 @@ public:
     // false: nothing runs after the dialog. Needs the toolkit's application
     // object to exist.
     bool InitInstance();
+
+    // The file named on the command line, taken as the input once the
+    // dialog is up; empty: none.
+    std::string m_strFileName;
 };
 
 extern CRoutemillApp theApp;

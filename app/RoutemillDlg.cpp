@@ -1,5 +1,7 @@
 #include "app/RoutemillDlg.h"
 
+#include <filesystem>
+
 #include "convert/ConvertPlan.h"
 #include "readers/DetectInputKind.h"
 #include "res/resource.h"
@@ -37,6 +39,9 @@ bool CRoutemillDlg::OnInitDialog()
 
     UpdateInputStatus();
     UpdateData(false);
+
+    if (!m_strStartFile.empty())
+        SetInputFile(m_strStartFile);
     return true;
 }
 
@@ -55,6 +60,7 @@ void CRoutemillDlg::OnBnClickedInputFile()
         .strFilterPattern = "*.*",
         .strDefaultExt = "",
         .bOverwritePrompt = false,
+        .strInitialFolder = "",
     };
     std::string strPath;
     if (!Host().ChooseFile(choice, strPath))
@@ -86,6 +92,8 @@ void CRoutemillDlg::OnBnClickedOutputFile()
         .strFilterPattern = "*.FP",
         .strDefaultExt = ".FP",
         .bOverwritePrompt = true,
+        // Where the output usually goes, until a folder has been used.
+        .strInitialFolder = std::filesystem::path(m_strInputFile).parent_path().string(),
     };
     std::string strPath;
     if (!Host().ChooseFile(choice, strPath))

@@ -25,6 +25,10 @@ public:
     std::string m_strInputStatus; // input status line
     std::string m_strResult;      // conversion result line
 
+    // A file to take as the input as soon as the dialog is up, as if chosen
+    // with Input File (the command line's FILE); empty: none. Set before DoModal.
+    std::string m_strStartFile;
+
     bool OnInitDialog() override;
 
     // Sets m_strInputStatus for m_nInputKind; a value outside INPUT_NONE to

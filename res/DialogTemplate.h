@@ -14,11 +14,17 @@ enum ControlKind {
     CONTROL_LTEXT,          // one line of left-aligned static text; no tab stop
 };
 
+// Style bits of a text line.
+inline constexpr unsigned SS_PATHELLIPSIS = 0x8000;  // a path too long for the line loses folders from
+                                                     // its middle, keeping the file name; the whole
+                                                     // path is the tooltip
+
 struct CControlTemplate {
     int nID;
     ControlKind nKind;
     const char* pszText;
     int x, y, cx, cy;
+    unsigned nStyle = 0;
 };
 
 // A fixed-size dialog with a caption and a close box, centred on the screen,
@@ -36,8 +42,8 @@ inline constexpr CControlTemplate g_routemillControls[] = {
     {IDOK,             CONTROL_DEFPUSHBUTTON, "Exit",        243, 99, 170, 14},
     {IDC_INPUT_FILE,   CONTROL_PUSHBUTTON,    "Input File",    7,  7,  50, 14},
     {IDC_OUTPUT_FILE,  CONTROL_PUSHBUTTON,    "Output File",   7, 55,  50, 14},
-    {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",             83, 10, 330,  8},
-    {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",             83, 57, 330,  8},
+    {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",             83, 10, 330,  8, SS_PATHELLIPSIS},
+    {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",             83, 57, 330,  8, SS_PATHELLIPSIS},
     {IDC_CONVERT,      CONTROL_PUSHBUTTON,    "Convert",       7, 99, 170, 14},
     {IDC_INPUT_STATUS, CONTROL_LTEXT,         "",              7, 31, 406,  8},
     {IDC_RESULT,       CONTROL_LTEXT,         "",              7, 79, 406,  8},

@@ -5,8 +5,14 @@
 inline constexpr int IDD_ROUTEMILL_DIALOG = 102;
 inline constexpr int IDR_MAINFRAME = 128;
 
+// The button ids that <windows.h> also defines, as macros of the same values:
+// defined here only where it has not.
+#ifndef IDOK
 inline constexpr int IDOK = 1;
+#endif
+#ifndef IDCANCEL
 inline constexpr int IDCANCEL = 2;
+#endif
 
 inline constexpr int IDC_INPUT_FILE = 1000;
 inline constexpr int IDC_OUTPUT_FILE = 1001;

@@ -17,6 +17,8 @@ struct CFileChoice {
     std::string strFilterPattern;  // "*.FP"; "*.*" means every file; matched without regard to case
     std::string strDefaultExt;     // ".FP": added to a name typed without an extension; empty: none
     bool bOverwritePrompt;         // saving: ask before an existing file is chosen
+    std::string strInitialFolder;  // where the dialog opens when the host remembers no folder
+                                   // for this kind of choice; empty: the toolkit's choice
 };
 
 class IDialogHost {
@@ -27,6 +29,8 @@ public:
     // The text that text control nID shows.
     virtual std::string GetControlText(int nID) const = 0;
     // Runs a file dialog; false when it was cancelled, else strPath is the full path.
+    // The dialog opens in the folder last used for the same kind of choice
+    // (open or save), kept across runs, else in choice.strInitialFolder.
     virtual bool ChooseFile(const CFileChoice& choice, std::string& strPath) = 0;
     // Makes icon resource nIconID the window's icon.
     virtual void SetIcon(int nIconID) = 0;

@@ -8,6 +8,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QWindow>
+
+#include "app/platform/PathLabel.h"
 
 // The icons compiled into this library; outside any namespace, as the
 // resource macro requires.
@@ -32,6 +37,18 @@ QString FromLocal8Bit(const std::string& strText)
 std::string ToLocal8Bit(const QString& text)
 {
     return QFile::encodeName(text).toStdString();
+}
+
+// Where the folders last used by the file dialogs are kept:
+// ~/.config/Routemill/Routemill.conf (under $XDG_CONFIG_HOME when set).
+QSettings FolderSettings()
+{
+    return QSettings(QStringLiteral("Routemill"), QStringLiteral("Routemill"));
+}
+
+QString FolderKey(const CFileChoice& choice)
+{
+    return choice.bOpenFileDialog ? QStringLiteral("FileDialogs/OpenFolder") : QStringLiteral("FileDialogs/SaveFolder");
 }
 
 // The first dropped item when it is a local file.
@@ -65,7 +82,9 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
     // Controls in template order, which is also the tab order.
     for (const CControlTemplate& control : dlgTemplate.controls) {
         QWidget* widget = nullptr;
-        if (control.nKind == CONTROL_LTEXT) {
+        if (control.nKind == CONTROL_LTEXT && (control.nStyle & SS_PATHELLIPSIS)) {
+            widget = new CPathLabel(this);
+        } else if (control.nKind == CONTROL_LTEXT) {
             auto* label = new QLabel(QString::fromLatin1(control.pszText), this);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -146,7 +165,9 @@ bool CQtDialogHost::execFileDialog(QFileDialog& dialog, QString& path)
 
 void CQtDialogHost::SetControlText(int nID, const std::string& strText)
 {
-    if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
+    if (auto* pathLabel = qobject_cast<CPathLabel*>(dlgItem(nID)))
+        pathLabel->setPath(FromLocal8Bit(strText));
+    else if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
         label->setText(FromLocal8Bit(strText));
 }
 
@@ -171,9 +192,19 @@ bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
         suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
 
+    // The folder last used for this kind of choice, in this run or an earlier
+    // one; else the dialog's own suggestion; else the toolkit's.
+    const QString remembered = FolderSettings().value(FolderKey(choice)).toString();
+    const QString initial = FromLocal8Bit(choice.strInitialFolder);
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        dialog.setDirectory(remembered);
+    else if (!initial.isEmpty() && QFileInfo(initial).isDir())
+        dialog.setDirectory(initial);
+
     QString path;
     if (!m_runFileDialog(dialog, path) || path.isEmpty())
         return false;
+    FolderSettings().setValue(FolderKey(choice), QFileInfo(path).absolutePath());
     strPath = ToLocal8Bit(path);
     return true;
 }
@@ -201,6 +232,43 @@ void CQtDialogHost::accept()
 void CQtDialogHost::reject()
 {
     m_dlg.OnCommand(IDCANCEL);
+}
+
+void CQtDialogHost::centreOnScreen()
+{
+    QScreen* pScreen = screen();
+    if (!pScreen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(pScreen->availableGeometry().center());
+    move(frame.topLeft());
+    m_centredFrameSize = frameGeometry().size();
+    // Once the window manager's frame is known, the place is final.
+    if (m_centredFrameSize != size())
+        m_bCentring = false;
+}
+
+void CQtDialogHost::setVisible(bool bVisible)
+{
+    // Placed before the toolkit would place it itself (on the screen under
+    // the mouse, allowing for a frame it guesses).
+    const bool bFirstShow = bVisible && !m_centredFrameSize.isValid();
+    if (bFirstShow)
+        centreOnScreen();
+    QDialog::setVisible(bVisible);
+    // The window manager frames the window only once it is mapped, and the
+    // frame, unknown until then, moves the centre: the window's exposure
+    // tells when to centre once more.
+    if (bFirstShow && m_bCentring && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool CQtDialogHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_bCentring && isVisible()
+        && frameGeometry().size() != m_centredFrameSize)
+        centreOnScreen();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CQtDialogHost::dragEnterEvent(QDragEnterEvent* event)

@@ -12,7 +12,9 @@ class QFileDialog;
 
 // A dialog's window on Qt Widgets, built from its template: one widget per
 // control at the template's position, button clicks routed to the dialog's
-// command table, Escape and the close box to IDCANCEL.
+// command table, Escape and the close box to IDCANCEL. It opens centred on
+// its screen, and its file dialogs open in the folder last used (kept with
+// QSettings, organisation and application "Routemill").
 class CQtDialogHost final : public QDialog, public IDialogHost {
     Q_OBJECT
 
@@ -46,16 +48,24 @@ public:
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
 
+    // The first show opens the window centred on its screen, frame included.
+    void setVisible(bool bVisible) override;
+
 public slots:
     void accept() override;
     void reject() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void centreOnScreen();
+
     CDialog& m_dlg;
     FileDialogRunner m_runFileDialog;
     std::map<int, QWidget*> m_controls;
+    QSize m_centredFrameSize;  // size of the frame when last centred; invalid: not yet shown
+    bool m_bCentring = true;   // false once centred with the window manager's frame
 };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -10,19 +9,38 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
+#include "StatusTexts.h"
 #include "TestFiles.h"
+#include "app/RoutemillApp.h"
 #include "app/RoutemillDlg.h"
+#include "app/platform/PathLabel.h"
 #include "app/platform/QtDialogHost.h"
 #include "model/InputKind.h"
 #include "res/DialogTemplate.h"
 
 namespace {
 
-const char kNoInput[] = "No input flight plan file selected";
-const char kXPlaneDetected[] = "X-Plane input flight plan file detected";
+std::string Local8Bit(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+QString FromLocal8Bit(const std::string& strText)
+{
+    return QFile::decodeName(QByteArray::fromStdString(strText));
+}
+
+// The folders the file dialogs remember, as every run of the dialog sees them.
+QSettings RoutemillSettings()
+{
+    return QSettings(QStringLiteral("Routemill"), QStringLiteral("Routemill"));
+}
 
 // What a file dialog was set up with when the dialog ran it.
 struct CFileDialogSeen {
@@ -33,6 +51,7 @@ struct CFileDialogSeen {
     QString defaultSuffix;
     bool bConfirmOverwrite;
     bool bHideFilterDetails;
+    std::string strDirectory;  // the folder it opened in
 };
 
 // The real dialog on real widgets, shown offscreen; file dialogs are answered
@@ -41,10 +60,20 @@ class DialogWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_host = std::make_unique<CQtDialogHost>(m_dlg, g_routemillDialog, [this](QFileDialog& dialog, QString& path) {
+        RoutemillSettings().clear();
+        OpenDialog();
+    }
+
+    // A new dialog in place of the present one, as in a new run.
+    void OpenDialog()
+    {
+        m_host.reset();
+        m_dlg = std::make_unique<CRoutemillDlg>();
+        m_host = std::make_unique<CQtDialogHost>(*m_dlg, g_routemillDialog, [this](QFileDialog& dialog, QString& path) {
             m_seen.push_back({dialog.windowTitle(), dialog.acceptMode(), dialog.fileMode(), dialog.nameFilters(),
                               dialog.defaultSuffix(), !dialog.testOption(QFileDialog::DontConfirmOverwrite),
-                              dialog.testOption(QFileDialog::HideNameFilterDetails)});
+                              dialog.testOption(QFileDialog::HideNameFilterDetails),
+                              Local8Bit(dialog.directory().absolutePath())});
             std::optional<std::string> answer;
             if (!m_answers.empty()) {
                 answer = m_answers.front();
@@ -52,7 +81,7 @@ protected:
             }
             if (!answer)
                 return false;
-            path = QFile::decodeName(QByteArray::fromStdString(*answer));
+            path = FromLocal8Bit(*answer);
             return true;
         });
         m_host->show();
@@ -60,10 +89,8 @@ protected:
     }
 
     QPushButton* Button(int nID) const { return qobject_cast<QPushButton*>(m_host->dlgItem(nID)); }
-    std::string Line(int nID) const
-    {
-        return QFile::encodeName(qobject_cast<QLabel*>(m_host->dlgItem(nID))->text()).toStdString();
-    }
+    std::string Line(int nID) const { return Local8Bit(qobject_cast<QLabel*>(m_host->dlgItem(nID))->text()); }
+    CPathLabel* PathLine(int nID) const { return qobject_cast<CPathLabel*>(m_host->dlgItem(nID)); }
     void Click(int nID, std::optional<std::string> answer = std::nullopt)
     {
         if (nID == IDC_INPUT_FILE || nID == IDC_OUTPUT_FILE)
@@ -86,7 +113,7 @@ protected:
     }
 
     CTempDir m_dir;
-    CRoutemillDlg m_dlg;
+    std::unique_ptr<CRoutemillDlg> m_dlg;
     std::unique_ptr<CQtDialogHost> m_host;
     std::deque<std::optional<std::string>> m_answers;
     std::vector<CFileDialogSeen> m_seen;
@@ -95,6 +122,8 @@ protected:
 // Suites named after what they drive, on the same fixture.
 using RoutemillWindow = DialogWidgetTest;
 using ConvertButton = DialogWidgetTest;
+using PathLines = DialogWidgetTest;
+using FileDialogFolders = DialogWidgetTest;
 
 }  // namespace
 
@@ -234,7 +263,7 @@ TEST(nameFilterFor, MatchesAsOnWindows)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const CFileChoice choice{true, "", "Files", row.pattern, "", false};
+        const CFileChoice choice{true, "", "Files", row.pattern, "", false, ""};
         EXPECT_EQ(CQtDialogHost::nameFilterFor(choice), row.expected);
     }
 }
@@ -266,14 +295,14 @@ TEST_F(RoutemillWindow, CancelKeepsEverythingAndAcceptingEmptiesTheResult)
     Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
     Click(IDC_OUTPUT_FILE, output);
     Click(IDC_CONVERT);
-    ASSERT_EQ(Line(IDC_RESULT), "Success!");
+    ASSERT_EQ(Line(IDC_RESULT), kSuccess);
 
     Click(IDC_INPUT_FILE, std::nullopt);
     Click(IDC_OUTPUT_FILE, std::nullopt);
     EXPECT_EQ(Line(IDC_INPUT_PATH), SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(Line(IDC_INPUT_STATUS), kXPlaneDetected);
     EXPECT_EQ(Line(IDC_OUTPUT_PATH), output);
-    EXPECT_EQ(Line(IDC_RESULT), "Success!");
+    EXPECT_EQ(Line(IDC_RESULT), kSuccess);
 
     // A new output keeps the input and its status.
     const std::string other = m_dir.Path("other.FP");
@@ -285,12 +314,12 @@ TEST_F(RoutemillWindow, CancelKeepsEverythingAndAcceptingEmptiesTheResult)
 
     // A new input keeps the output.
     Click(IDC_CONVERT);
-    ASSERT_EQ(Line(IDC_RESULT), "Success!");
+    ASSERT_EQ(Line(IDC_RESULT), kSuccess);
     const std::string invalid = m_dir.Path("notes.txt");
     WriteFileBytes(invalid, "Hello\n");
     Click(IDC_INPUT_FILE, invalid);
     EXPECT_EQ(Line(IDC_INPUT_PATH), invalid);
-    EXPECT_EQ(Line(IDC_INPUT_STATUS), "Input file selected is not a valid flight plan file");
+    EXPECT_EQ(Line(IDC_INPUT_STATUS), kInvalid);
     EXPECT_EQ(Line(IDC_RESULT), "");
     EXPECT_EQ(Line(IDC_OUTPUT_PATH), other);
 }
@@ -301,14 +330,14 @@ TEST_F(RoutemillWindow, DroppedFileActsAsInputFile)
     Click(IDC_OUTPUT_FILE, output);
     Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
     Click(IDC_CONVERT);
-    ASSERT_EQ(Line(IDC_RESULT), "Success!");
+    ASSERT_EQ(Line(IDC_RESULT), kSuccess);
 
     const std::string dropped = m_dir.Path("dropped.txt");
     WriteFileBytes(dropped, "Hello\n");
-    EXPECT_TRUE(Drop(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(dropped)))));
+    EXPECT_TRUE(Drop(QUrl::fromLocalFile(FromLocal8Bit(dropped))));
 
     EXPECT_EQ(Line(IDC_INPUT_PATH), dropped);
-    EXPECT_EQ(Line(IDC_INPUT_STATUS), "Input file selected is not a valid flight plan file");
+    EXPECT_EQ(Line(IDC_INPUT_STATUS), kInvalid);
     EXPECT_EQ(Line(IDC_RESULT), "");
     EXPECT_EQ(Line(IDC_OUTPUT_PATH), output);
     EXPECT_EQ(m_seen.size(), 2u);  // no file dialog for the drop
@@ -342,7 +371,7 @@ TEST_F(ConvertButton, InvalidInputReportsReadingErrorAndKeepsTheOutput)
 
     Click(IDC_CONVERT);
 
-    EXPECT_EQ(Line(IDC_RESULT), "Error reading flight plan file!");
+    EXPECT_EQ(Line(IDC_RESULT), kReadError);
     EXPECT_EQ(ReadFileBytes(output), "earlier output\r\n");
 }
 
@@ -354,7 +383,7 @@ TEST_F(ConvertButton, WritesThePlanAndReportsSuccess)
 
     Click(IDC_CONVERT);
 
-    EXPECT_EQ(Line(IDC_RESULT), "Success!");
+    EXPECT_EQ(Line(IDC_RESULT), kSuccess);
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
 }
 
@@ -367,12 +396,13 @@ TEST_F(ConvertButton, WriteFailureReportsConvertingError)
 
         Click(IDC_CONVERT);
 
-        EXPECT_EQ(Line(IDC_RESULT), "Error converting flight plan file!");
+        EXPECT_EQ(Line(IDC_RESULT), kWriteError);
     }
 }
 
 // Qt sets the C library's locale from the environment; plans must still be
-// written with "." under a comma-decimal locale.
+// written with "." under a comma-decimal locale. The one test of the widgets
+// under such a locale: the rest of the dialog has no numbers.
 TEST_F(ConvertButton, WritesTheSameBytesUnderACommaDecimalLocale)
 {
     struct Row {
@@ -395,7 +425,6 @@ TEST_F(ConvertButton, WritesTheSameBytesUnderACommaDecimalLocale)
                 "</FlightPlan.FlightPlan>\n"
                 "</SimBase.Document>\n"},
     };
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::string input = SamplePath("KSEA-KPDX.fms");
@@ -404,21 +433,22 @@ TEST_F(ConvertButton, WritesTheSameBytesUnderACommaDecimalLocale)
             WriteFileBytes(input, row.plan);
         }
         Click(IDC_INPUT_FILE, input);
-
-        std::string written[2];
-        const char* locales[] = {"C", "de_DE.UTF-8"};
-        for (int i = 0; i < 2; ++i) {
-            if (!std::setlocale(LC_ALL, locales[i])) {
-                std::setlocale(LC_ALL, previous.c_str());
-                GTEST_SKIP() << locales[i] << " is not available";
-            }
-            const std::string output = m_dir.Path(std::string(row.name) + locales[i] + ".FP");
+        const auto convert = [&](const char* pszSuffix) {
+            const std::string output = m_dir.Path(std::string(row.name) + pszSuffix + ".FP");
             Click(IDC_OUTPUT_FILE, output);
             Click(IDC_CONVERT);
-            EXPECT_EQ(Line(IDC_RESULT), "Success!");
-            written[i] = ReadFileBytes(output);
+            EXPECT_EQ(Line(IDC_RESULT), kSuccess);
+            return ReadFileBytes(output);
+        };
+
+        std::string written[2];
+        written[0] = convert("");
+        {
+            const CCommaDecimalLocale comma;
+            if (!comma.Active())
+                GTEST_SKIP() << "de_DE.UTF-8 is not available";
+            written[1] = convert("-comma");
         }
-        std::setlocale(LC_ALL, previous.c_str());
 
         EXPECT_EQ(written[1], written[0]);
         EXPECT_EQ(written[0].find(','), std::string::npos);
@@ -426,4 +456,168 @@ TEST_F(ConvertButton, WritesTheSameBytesUnderACommaDecimalLocale)
             EXPECT_EQ(written[1], ReadTestData("KSEA-KPDX.FP"));
         }
     }
+}
+
+TEST(elidePath, KeepsTheFileNameAndGivesUpFoldersFromTheMiddle)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString path = QStringLiteral("/home/ann/Documents/Flight Simulator X Files/Routes/KSEA-KPDX.fms");
+    struct Row {
+        const char* name;
+        QString path;
+        QString room;      // the line is as wide as this text
+        QString expected;  // empty: the same as room
+    };
+    const Row rows[] = {
+        {"fits whole", path, path, {}},
+        {"room to spare", QStringLiteral("/KSEA-KPDX.fms"), path, QStringLiteral("/KSEA-KPDX.fms")},
+        {"first folder and file name", path, QStringLiteral("/home/\u2026/KSEA-KPDX.fms"), {}},
+        {"the folder next to the file comes back first", path, QStringLiteral("/home/\u2026/Routes/KSEA-KPDX.fms"), {}},
+        // The long folder left of Routes does not fit; the short one after home does.
+        {"then folders after the first", path, QStringLiteral("/home/ann/\u2026/Routes/KSEA-KPDX.fms"), {}},
+        {"no room for the first folder", path, QStringLiteral("\u2026/KSEA-KPDX.fms"), {}},
+        {"relative path", QStringLiteral("plans/old/routes/KSEA-KPDX.fms"), QStringLiteral("plans/\u2026/KSEA-KPDX.fms"), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString expected = row.expected.isEmpty() ? row.room : row.expected;
+        EXPECT_EQ(CPathLabel::elidePath(row.path, metrics, metrics.horizontalAdvance(row.room)), expected);
+    }
+
+    // Not even the file name fits: its middle goes, its end stays.
+    const QString name = CPathLabel::elidePath(path, metrics, metrics.horizontalAdvance(QStringLiteral("KSEA-KPDX")));
+    EXPECT_TRUE(name.contains(QChar(0x2026))) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(QStringLiteral("fms"))) << name.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(name), metrics.horizontalAdvance(QStringLiteral("KSEA-KPDX")));
+}
+
+TEST_F(PathLines, ShowTheFileNameOfALongPathAndHoldTheWholePath)
+{
+    const std::string folder = m_dir.Path("Flight Simulator X Files/Saved flight plans from the last two years/Routes");
+    std::filesystem::create_directories(folder);
+    const std::string input = folder + "/KSEA-KPDX.fms";
+    const std::string output = folder + "/KSEA-KPDX converted for the flight management application.FP";
+    WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+
+    Click(IDC_INPUT_FILE, input);
+    Click(IDC_OUTPUT_FILE, output);
+    Click(IDC_CONVERT);
+
+    EXPECT_EQ(Line(IDC_RESULT), kSuccess);
+    EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
+    for (const auto& [nID, path] : {std::pair{IDC_INPUT_PATH, input}, std::pair{IDC_OUTPUT_PATH, output}}) {
+        SCOPED_TRACE(path);
+        const CPathLabel* line = PathLine(nID);
+        ASSERT_NE(line, nullptr);
+        const QString fileName = QFileInfo(FromLocal8Bit(path)).fileName();
+        EXPECT_EQ(Line(nID), path);
+        EXPECT_EQ(Local8Bit(line->toolTip()), path);
+        EXPECT_TRUE(line->shownText().contains(QChar(0x2026))) << line->shownText().toStdString();
+        EXPECT_TRUE(line->shownText().endsWith(QLatin1Char('/') + fileName)) << line->shownText().toStdString();
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shownText()), line->contentsRect().width());
+    }
+
+    // Exit pulls the lines back into the members: the whole paths.
+    Click(IDOK);
+    EXPECT_EQ(m_dlg->m_strInputFile, input);
+    EXPECT_EQ(m_dlg->m_strOutputFile, output);
+}
+
+TEST_F(PathLines, ShowAShortPathWhole)
+{
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
+    EXPECT_EQ(Local8Bit(PathLine(IDC_INPUT_PATH)->shownText()), SamplePath("KSEA-KPDX.fms"));
+    EXPECT_EQ(Local8Bit(PathLine(IDC_INPUT_PATH)->toolTip()), SamplePath("KSEA-KPDX.fms"));
+    EXPECT_EQ(PathLine(IDC_OUTPUT_PATH)->toolTip(), "");  // nothing chosen
+    // The status and result lines are plain lines.
+    EXPECT_EQ(PathLine(IDC_INPUT_STATUS), nullptr);
+    EXPECT_EQ(PathLine(IDC_RESULT), nullptr);
+}
+
+// Each screen in turn (the test programs run with two offscreen screens of
+// different sizes): the frame's centre is the centre of the screen's work area.
+TEST(CentredWindow, OpensCentredOnItsScreen)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "needs QT_QPA_PLATFORM=offscreen:configfile=offscreen-two-screens.json";
+    for (QScreen* screen : screens) {
+        SCOPED_TRACE(screen->name().toStdString());
+        CRoutemillDlg dlg;
+        CQtDialogHost host(dlg, g_routemillDialog);
+        host.setScreen(screen);
+
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+        EXPECT_EQ(host.screen(), screen);
+        const QPoint offset = host.frameGeometry().center() - screen->availableGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
+    }
+}
+
+TEST_F(FileDialogFolders, RememberedAcrossRuns)
+{
+    const std::string inputFolder = m_dir.Path("plans");
+    const std::string outputFolder = m_dir.Path("fp");
+    std::filesystem::create_directories(inputFolder);
+    std::filesystem::create_directories(outputFolder);
+    WriteFileBytes(inputFolder + "/KSEA-KPDX.fms", ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+
+    Click(IDC_INPUT_FILE, inputFolder + "/KSEA-KPDX.fms");
+    Click(IDC_OUTPUT_FILE, outputFolder + "/KSEA-KPDX.FP");
+    OpenDialog();
+    Click(IDC_INPUT_FILE, std::nullopt);
+    Click(IDC_OUTPUT_FILE, std::nullopt);
+
+    ASSERT_EQ(m_seen.size(), 4u);
+    EXPECT_EQ(m_seen[1].strDirectory, inputFolder);  // nothing remembered yet: the input's folder
+    EXPECT_EQ(m_seen[2].strDirectory, inputFolder);
+    EXPECT_EQ(m_seen[3].strDirectory, outputFolder);
+
+    // Kept where every run finds it: $XDG_CONFIG_HOME/Routemill/Routemill.conf.
+    const std::string conf = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Routemill/Routemill.conf";
+    ASSERT_TRUE(std::filesystem::exists(conf));
+    EXPECT_NE(ReadFileBytes(conf).find(outputFolder), std::string::npos);
+}
+
+TEST_F(FileDialogFolders, CancelRemembersNothingAndAGoneFolderIsPassedOver)
+{
+    const std::string inputFolder = m_dir.Path("plans");
+    const std::string gone = m_dir.Path("gone");
+    std::filesystem::create_directories(inputFolder);
+    std::filesystem::create_directories(gone);
+    Click(IDC_OUTPUT_FILE, gone + "/old.FP");
+    Click(IDC_INPUT_FILE, inputFolder + "/KSEA-KPDX.fms");
+    Click(IDC_INPUT_FILE, std::nullopt);
+    std::filesystem::remove(gone);
+
+    Click(IDC_OUTPUT_FILE, std::nullopt);
+
+    ASSERT_EQ(m_seen.size(), 4u);
+    EXPECT_EQ(m_seen[2].strDirectory, inputFolder);
+    EXPECT_EQ(m_seen[3].strDirectory, inputFolder);  // the remembered folder is gone
+    EXPECT_EQ(RoutemillSettings().value("FileDialogs/OpenFolder").toString().toStdString(), inputFolder);
+    EXPECT_EQ(RoutemillSettings().value("FileDialogs/SaveFolder").toString().toStdString(), gone);
+}
+
+// routemill FILE: the application object opens the dialog with FILE chosen.
+TEST(RoutemillApp, OpensTheDialogWithTheCommandLineFile)
+{
+    std::string shownPath;
+    std::string shownStatus;
+    QTimer::singleShot(0, [&] {
+        if (auto* host = qobject_cast<CQtDialogHost*>(QApplication::activeModalWidget())) {
+            shownPath = Local8Bit(qobject_cast<QLabel*>(host->dlgItem(IDC_INPUT_PATH))->text());
+            shownStatus = Local8Bit(qobject_cast<QLabel*>(host->dlgItem(IDC_INPUT_STATUS))->text());
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->close();
+    });
+    theApp.m_strFileName = SamplePath("KSEA-KPDX.fms");
+
+    EXPECT_FALSE(theApp.InitInstance());
+
+    EXPECT_EQ(shownPath, SamplePath("KSEA-KPDX.fms"));
+    EXPECT_EQ(shownStatus, kXPlaneDetected);
 }

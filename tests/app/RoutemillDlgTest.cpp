@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FakeDialogHost.h"
+#include "StatusTexts.h"
 #include "TestFiles.h"
 #include "app/RoutemillDlg.h"
 #include "model/InputKind.h"
@@ -17,12 +18,6 @@ const char kFsxPlan[] =
     "</SimBase.Document>\n";
 const char kXPlanePlan[] = "I\n3 version\n1\n0\n";
 const char kNotAPlan[] = "Hello\n";
-
-const char kNoInput[] = "No input flight plan file selected";
-const char kInvalid[] = "Input file selected is not a valid flight plan file";
-const char kXPlaneDetected[] = "X-Plane input flight plan file detected";
-const char kReadError[] = "Error reading flight plan file!";
-const char kWriteError[] = "Error converting flight plan file!";
 
 // The dialog on a fake host, initialised as the window system does.
 class RoutemillDlgTest : public ::testing::Test {
@@ -84,6 +79,43 @@ TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)
     EXPECT_FALSE(m_host.m_nEndResult);
 }
 
+TEST(OnInitDialogWithStartFile, TakesTheFileAsIfChosenWithInputFile)
+{
+    CTempDir dir;
+    struct Row {
+        const char* name;
+        const char* bytes;  // nullptr: no such file
+        InputKind nKind;
+        const char* status;
+    };
+    const Row rows[] = {
+        {"fs9", kFs9Plan, INPUT_FS9, kFs9Detected},
+        {"xplane", kXPlanePlan, INPUT_XPLANE, kXPlaneDetected},
+        {"not a plan", kNotAPlan, INPUT_INVALID, kInvalid},
+        {"missing file", nullptr, INPUT_INVALID, kInvalid},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = dir.Path(row.name);
+        if (row.bytes)
+            WriteFileBytes(input, row.bytes);
+        CFakeDialogHost host;
+        CRoutemillDlg dlg;
+        dlg.m_strStartFile = input;
+        dlg.AttachHost(&host);
+
+        EXPECT_TRUE(dlg.OnInitDialog());
+
+        EXPECT_EQ(dlg.m_strInputFile, input);
+        EXPECT_EQ(dlg.m_nInputKind, row.nKind);
+        EXPECT_EQ(host.GetControlText(IDC_INPUT_PATH), input);
+        EXPECT_EQ(host.GetControlText(IDC_INPUT_STATUS), row.status);
+        EXPECT_EQ(host.GetControlText(IDC_OUTPUT_PATH), "");
+        EXPECT_EQ(host.GetControlText(IDC_RESULT), "");
+        EXPECT_TRUE(host.m_choices.empty());  // no file dialog
+    }
+}
+
 TEST_F(UpdateInputStatus, TextPerKind)
 {
     struct Row {
@@ -94,8 +126,8 @@ TEST_F(UpdateInputStatus, TextPerKind)
     const Row rows[] = {
         {"none", INPUT_NONE, kNoInput},
         {"invalid", INPUT_INVALID, kInvalid},
-        {"fs9", INPUT_FS9, "FS9 input flight plan file detected"},
-        {"fsx", INPUT_FSX, "FSX input flight plan file detected"},
+        {"fs9", INPUT_FS9, kFs9Detected},
+        {"fsx", INPUT_FSX, kFsxDetected},
         {"xplane", INPUT_XPLANE, kXPlaneDetected},
         {"above the kinds keeps the text", 5, "earlier text"},
         {"negative keeps the text", -1, "earlier text"},
@@ -124,6 +156,7 @@ TEST_F(OnBnClickedInputFile, AsksForAnyFileThenOutputAsksForFpFile)
     EXPECT_EQ(input.strFilterPattern, "*.*");
     EXPECT_EQ(input.strDefaultExt, "");
     EXPECT_FALSE(input.bOverwritePrompt);
+    EXPECT_EQ(input.strInitialFolder, "");
 
     const CFileChoice& output = m_host.m_choices[1];
     EXPECT_FALSE(output.bOpenFileDialog);
@@ -132,6 +165,22 @@ TEST_F(OnBnClickedInputFile, AsksForAnyFileThenOutputAsksForFpFile)
     EXPECT_EQ(output.strFilterPattern, "*.FP");
     EXPECT_EQ(output.strDefaultExt, ".FP");
     EXPECT_TRUE(output.bOverwritePrompt);
+    EXPECT_EQ(output.strInitialFolder, "");  // no input yet
+}
+
+TEST_F(OnBnClickedOutputFile, SuggestsTheInputFilesFolder)
+{
+    const std::string input = m_dir.Path("plans/KSEA-KPDX.fms");
+    ChooseInput(input);  // need not exist
+    ChooseOutput(std::nullopt);
+    m_dlg.OnDropFiles(SamplePath("KSEA-KPDX.fms"));
+    ChooseOutput(std::nullopt);
+    ChooseInput(std::nullopt);
+
+    ASSERT_EQ(m_host.m_choices.size(), 4u);
+    EXPECT_EQ(m_host.m_choices[1].strInitialFolder, m_dir.Path("plans"));
+    EXPECT_EQ(m_host.m_choices[2].strInitialFolder, std::filesystem::path(SamplePath("KSEA-KPDX.fms")).parent_path());
+    EXPECT_EQ(m_host.m_choices[3].strInitialFolder, "");  // the input dialog suggests none
 }
 
 TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
@@ -140,7 +189,7 @@ TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
     ChooseInput(SamplePath("KSEA-KPDX.fms"));
     ChooseOutput(output);
     m_dlg.OnBnClickedConvert();
-    ASSERT_EQ(Shown(IDC_RESULT), "Success!");
+    ASSERT_EQ(Shown(IDC_RESULT), kSuccess);
 
     struct Row {
         const char* name;
@@ -160,7 +209,7 @@ TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
         EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
         EXPECT_EQ(m_dlg.m_nInputKind, INPUT_XPLANE);
         EXPECT_EQ(m_dlg.m_strOutputFile, output);
-        EXPECT_EQ(m_dlg.m_strResult, "Success!");
+        EXPECT_EQ(m_dlg.m_strResult, kSuccess);
         ExpectLinesShowMembers();
     }
 }
@@ -174,8 +223,8 @@ TEST_F(OnBnClickedInputFile, DetectsKindKeepsOutputEmptiesResult)
         const char* status;
     };
     const Row rows[] = {
-        {"fs9", kFs9Plan, INPUT_FS9, "FS9 input flight plan file detected"},
-        {"fsx", kFsxPlan, INPUT_FSX, "FSX input flight plan file detected"},
+        {"fs9", kFs9Plan, INPUT_FS9, kFs9Detected},
+        {"fsx", kFsxPlan, INPUT_FSX, kFsxDetected},
         {"xplane", kXPlanePlan, INPUT_XPLANE, kXPlaneDetected},
         {"not a plan", kNotAPlan, INPUT_INVALID, kInvalid},
         {"missing file", nullptr, INPUT_INVALID, kInvalid},
@@ -279,7 +328,7 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
 
     m_dlg.OnBnClickedConvert();
 
-    EXPECT_EQ(m_dlg.m_strResult, "Success!");
+    EXPECT_EQ(m_dlg.m_strResult, kSuccess);
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
     EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
@@ -290,7 +339,7 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
     // A second Convert writes again, asking nothing.
     WriteFileBytes(output, "changed");
     m_dlg.OnBnClickedConvert();
-    EXPECT_EQ(m_dlg.m_strResult, "Success!");
+    EXPECT_EQ(m_dlg.m_strResult, kSuccess);
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
     EXPECT_EQ(m_host.m_choices.size(), 2u);
 }
@@ -349,7 +398,7 @@ TEST_F(OnCommand, RoutesButtonsToTheirHandlers)
     m_host.m_answers.push_back(m_dir.Path("out.FP"));
     EXPECT_TRUE(m_dlg.OnCommand(IDC_OUTPUT_FILE));
     EXPECT_TRUE(m_dlg.OnCommand(IDC_CONVERT));
-    EXPECT_EQ(m_dlg.m_strResult, "Success!");
+    EXPECT_EQ(m_dlg.m_strResult, kSuccess);
 
     EXPECT_FALSE(m_dlg.OnCommand(IDC_RESULT));
     EXPECT_FALSE(m_host.m_nEndResult);

@@ -30,7 +30,9 @@ install: build
 	@cmake --install build/dev --prefix "$(PREFIX)"
 
 # The Debian package build/pkg/routemill_VERSION_ARCH.deb, compiled with
-# Debian's hardening flags, its dependencies computed by dpkg-shlibdeps.
+# Debian's hardening flags (all of them), its dependencies computed by
+# dpkg-shlibdeps.
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
 package:
 	@scripts/install-deps --package
 	@cmake --preset package \

@@ -27,7 +27,7 @@ endforeach()
 add_custom_target(routemill_man_pages ALL DEPENDS ${routemill_man_outputs})
 install(FILES ${routemill_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/routemill)
 
 if(ROUTEMILL_BUILD_GUI)
     install(TARGETS routemill RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

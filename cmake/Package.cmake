@@ -11,7 +11,7 @@ add_custom_target(routemill_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/c
 # Debian reads the licence from doc/<package>/copyright; only the package takes
 # these two files.
 install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz cmake/debian/copyright
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/routemill COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME routemill)
@@ -22,8 +22,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert flight-simulator plans into FP pl
 set(CPACK_PACKAGE_INSTALL_DIRECTORY routemill)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES /build/ /\\.git/)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/strip.cmake)
 # One package: everything `cmake --install` lays out, and the package's own files.
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/"
@@ -33,15 +32,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[convert flight-simulator plans into FP plan files
-Routemill converts a flight plan written by a flight simulator into the
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; CPack turns the empty line
+# into the paragraph separator.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Routemill converts a flight plan written by a flight simulator into the
 XML flight-plan file (an FP file) that the Vantrel flight-management
 application reads. It reads FS9 and FSX plans (.pln) and X-Plane plans
 (.fms), recognises the kind of each file from its first lines, and writes
 the departure, the destination and the route's waypoints as an FP plan.
-.
+
 The package provides the dialog routemill, which the desktop offers for
-.pln and .fms files, and the command-line converter routemill-convert.]=])
+plans (.pln and .fms files), and the command-line converter
+routemill-convert.]=])
 # The dialog loads the window system's platform plugin at run time, which
 # dpkg-shlibdeps cannot see.
 if(ROUTEMILL_BUILD_GUI)

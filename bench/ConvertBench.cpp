@@ -47,7 +47,7 @@ double PeakRssMiB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
 }
 
-// ConvertFlightPlan on an X-Plane plan of a million waypoints (about 55 MB),
+// ConvertFlightPlan on an X-Plane plan of a million waypoints (about 48 MB),
 // written to a temporary folder beforehand; the FP plan goes there too. The
 // peak is the whole process's: this benchmark comes first so that no other
 // has raised it, and peak_rss_before_MiB shows where it stood at the start.

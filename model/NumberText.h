@@ -10,6 +10,9 @@
 
 // Optional sign, digits with an optional "." and fraction, optional exponent:
 // "47.449889" -> 47.449889, " -1e2x" -> -100, "47,5" -> 47, "abc" -> 0.
+// Beyond a double's range as strtod: "1e400" -> infinity, while a number too
+// small, such as "1e-400" or "0." with 400 zeros and a 1, gives 0 (or the
+// nearest subnormal), keeping its sign.
 double ParseDecimal(std::string_view text);
 
 // Optional sign and decimal digits: "01" -> 1, "+1" -> 1, "1.5" -> 1, "A" -> 0.

@@ -12,7 +12,7 @@ class CPathLabel final : public QLabel {
 public:
     explicit CPathLabel(QWidget* parent = nullptr);
 
-    // Shows strPath and makes it the tooltip (none when empty).
+    // Shows path and makes it the tooltip (none when empty).
     void setPath(const QString& path);
     // What the line draws at its present width.
     QString shownText() const;

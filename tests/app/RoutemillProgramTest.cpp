@@ -27,11 +27,13 @@ struct CProgramRun {
 
 // Runs routemill with args; env adds "NAME=value" entries to the caller's
 // environment, from which every variable that reaches a display is removed.
+// Settings, should it ever get that far, go to a temporary folder.
 CProgramRun RunRoutemill(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
     static const char* const kDisplayVariables[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                                     "XDG_SESSION_TYPE="};
-    std::vector<std::string> envStrings;
+                                                     "XDG_SESSION_TYPE=", "XDG_CONFIG_HOME="};
+    CTempDir dir;
+    std::vector<std::string> envStrings{"XDG_CONFIG_HOME=" + dir.Path("config")};
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable = *entry;
         if (std::none_of(std::begin(kDisplayVariables), std::end(kDisplayVariables),
@@ -51,7 +53,6 @@ CProgramRun RunRoutemill(const std::vector<std::string>& args, const std::vector
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    CTempDir dir;
     const std::string outPath = dir.Path("stdout");
     const std::string errPath = dir.Path("stderr");
     posix_spawn_file_actions_t actions;

@@ -1,42 +1,234 @@
-// routemill-convert INPUT OUTPUT: one conversion from the command line, as the
-// dialog's Convert runs it. Prints the detected kind and the result.
+// routemill-convert: conversions from the command line, as the dialog's
+// Convert runs them. For each input it prints the detected kind and the
+// result; when a conversion fails, the reason goes to standard error.
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "convert/ConvertPlan.h"
 #include "readers/DetectInputKind.h"
+#include "writer/OutputFile.h"
 
 namespace {
 
-constexpr int kExitUsage = 64;  // EX_USAGE
+// Exit statuses besides the conversion results 0, 1 and 2.
+constexpr int kExitUsage = 64;   // EX_USAGE
+constexpr int kExitStdout = 74;  // EX_IOERR: the result lines could not be written
 
 const char kUsage[] =
     "Usage: routemill-convert INPUT OUTPUT\n"
-    "Converts an FS9, FSX or X-Plane flight plan (INPUT) into an FP plan file (OUTPUT).\n"
-    "Prints the detected input kind and the result.\n"
-    "Exit status: 0 success, 1 the input could not be read, 2 the output could not be written,\n"
-    "64 wrong arguments.\n";
+    "       routemill-convert -d DIR INPUT...\n"
+    "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
+    "\n"
+    "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
+    "  -d, --output-dir DIR  convert each INPUT into DIR/NAME.FP, NAME being the\n"
+    "                        INPUT's file name without its last extension\n"
+    "  -h, --help            print this help and exit\n"
+    "      --version         print the version and exit\n"
+    "\n"
+    "For each input it prints two lines: the detected input kind and the result\n"
+    "(with -d, each prefixed by \"INPUT: \"). When a conversion fails, the reason\n"
+    "goes to standard error as \"routemill-convert: PATH: REASON\". An output that\n"
+    "an earlier input of the same run wrote is never overwritten.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   every conversion succeeded\n"
+    "  1   an input could not be read (its output was neither created nor changed)\n"
+    "  2   an output could not be written (an earlier file there is kept)\n"
+    "  64  wrong arguments, or DIR is not an existing folder\n"
+    "  74  the result lines could not be written to standard output\n"
+    "With several inputs, the status is the highest of theirs (0, 1, 2).\n";
+
+const char kProgram[] = "routemill-convert";
+
+struct CArguments {
+    bool bHelp = false;
+    bool bVersion = false;
+    std::string strOutputDir;  // -d DIR
+    bool bOutputDir = false;
+    std::vector<std::string> paths;
+};
+
+// False, with the problem in strError, for arguments that do not make a call.
+bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strError)
+{
+    bool bOptions = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (bOptions && arg == "--") {
+            bOptions = false;
+        } else if (bOptions && (arg == "-h" || arg == "--help")) {
+            args.bHelp = true;
+        } else if (bOptions && arg == "--version") {
+            args.bVersion = true;
+        } else if (bOptions && (arg == "-d" || arg == "--output-dir")) {
+            if (i + 1 >= argc) {
+                strError = "option " + std::string(arg) + " needs a folder";
+                return false;
+            }
+            args.strOutputDir = argv[++i];
+            args.bOutputDir = true;
+        } else if (bOptions && arg.starts_with("--output-dir=")) {
+            args.strOutputDir = arg.substr(std::strlen("--output-dir="));
+            args.bOutputDir = true;
+        } else if (bOptions && arg.size() > 2 && arg.starts_with("-d")) {
+            args.strOutputDir = arg.substr(2);
+            args.bOutputDir = true;
+        } else if (bOptions && arg.size() > 1 && arg[0] == '-') {
+            strError = "unknown option " + std::string(arg);
+            return false;
+        } else {
+            args.paths.emplace_back(arg);
+        }
+    }
+    if (args.bHelp || args.bVersion)
+        return true;
+    if (args.bOutputDir && args.paths.empty()) {
+        strError = "no INPUT given";
+        return false;
+    }
+    if (!args.bOutputDir && args.paths.size() != 2) {
+        strError = args.paths.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments";
+        return false;
+    }
+    return true;
+}
+
+// Standard output, with the first error it met remembered.
+class CResultLines {
+public:
+    void Print(std::string_view prefix, std::string_view line)
+    {
+        Write(prefix);
+        Write(line);
+        Write("\n");
+    }
+
+    void Write(std::string_view text)
+    {
+        if (m_nErrno == 0 && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+            m_nErrno = errno ? errno : EIO;
+    }
+
+    // Flushes what is printed, so that it comes before a reason on stderr.
+    void Flush()
+    {
+        if (m_nErrno == 0 && std::fflush(stdout) != 0)
+            m_nErrno = errno ? errno : EIO;
+    }
+
+    // Flushes; false, after saying so on stderr, when something could not be written.
+    bool Finish()
+    {
+        errno = 0;
+        Flush();
+        if (m_nErrno == 0 && std::ferror(stdout))
+            m_nErrno = EIO;
+        if (m_nErrno == 0)
+            return true;
+        std::fprintf(stderr, "%s: cannot write the results to standard output: %s\n", kProgram,
+                     std::system_category().message(m_nErrno).c_str());
+        return false;
+    }
+
+private:
+    int m_nErrno = 0;
+};
+
+void PrintReason(const std::string& path, const std::string& strReason)
+{
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), strReason.c_str());
+}
+
+// DIR/NAME.FP for an input of a batch.
+std::string BatchOutputPath(const std::string& strOutputDir, const std::string& strInputFile)
+{
+    std::filesystem::path name = std::filesystem::path(strInputFile).filename();
+    name.replace_extension(".FP");
+    return (std::filesystem::path(strOutputDir) / name).string();
+}
+
+// One conversion, its two lines (prefixed by prefix) and its reason.
+class CConverter {
+public:
+    explicit CConverter(CResultLines& lines) : m_lines(lines) {}
+
+    int Convert(const std::string& strInputFile, const std::string& strOutputFile, std::string_view prefix)
+    {
+        const InputKind nInputKind = DetectInputKind(strInputFile);
+        ConvertResult result;
+        std::string strReason;
+        std::string strReasonPath;
+
+        CFileIdentity output;
+        const bool bOutputExists = GetFileIdentity(strOutputFile, output);
+        if (bOutputExists && m_written.contains(output)) {
+            result = CONVERT_WRITE_ERROR;
+            strReasonPath = strOutputFile;
+            strReason = "already written from an earlier input of this run; not overwritten";
+        } else {
+            result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile, &strReason);
+            strReasonPath = result == CONVERT_READ_ERROR ? strInputFile : strOutputFile;
+            if (result == CONVERT_SUCCESS && GetFileIdentity(strOutputFile, output))
+                m_written.insert(output);
+        }
+
+        m_lines.Print(prefix, InputStatusText(nInputKind));
+        m_lines.Print(prefix, ConvertResultText(result));
+        m_lines.Flush();
+        if (result != CONVERT_SUCCESS)
+            PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
+        return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
+    }
+
+private:
+    CResultLines& m_lines;
+    std::set<CFileIdentity> m_written;  // outputs this run wrote
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc != 3) {
+    // A closed pipe on standard output is an error we report, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    CArguments args;
+    std::string strError;
+    if (!ParseArguments(argc, argv, args, strError)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, strError.c_str());
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
 
-    const std::string strInputFile = argv[1];
-    const std::string strOutputFile = argv[2];
-    const InputKind nInputKind = DetectInputKind(strInputFile);
-    const ConvertResult result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile);
+    CResultLines lines;
+    if (args.bHelp || args.bVersion) {
+        lines.Write(args.bHelp ? kUsage : "routemill-convert " ROUTEMILL_VERSION "\n");
+        return lines.Finish() ? 0 : kExitStdout;
+    }
 
-    std::printf("%s\n%s\n", InputStatusText(nInputKind), ConvertResultText(result));
-    return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
+    int nExitStatus = 0;
+    CConverter converter(lines);
+    if (!args.bOutputDir) {
+        nExitStatus = converter.Convert(args.paths[0], args.paths[1], "");
+    } else {
+        if (!IsExistingFolder(args.strOutputDir)) {
+            PrintReason(args.strOutputDir, "not an existing folder");
+            return kExitUsage;
+        }
+        for (const std::string& input : args.paths) {
+            const int nStatus = converter.Convert(input, BatchOutputPath(args.strOutputDir, input), input + ": ");
+            nExitStatus = std::max(nExitStatus, nStatus);
+        }
+    }
+    return lines.Finish() ? nExitStatus : kExitStdout;
 }

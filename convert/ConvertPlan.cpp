@@ -1,27 +1,32 @@
 #include "convert/ConvertPlan.h"
 
 #include "model/FlightPlan.h"
+#include "readers/DetectInputKind.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
 #include "readers/ReadXPlanePlan.h"
 #include "writer/WriteOutputPlan.h"
 
-bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile)
+bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason)
 {
     switch (nInputKind) {
-    case INPUT_FS9: return ReadFs9Plan(plan, strInputFile);
-    case INPUT_FSX: return ReadFsxPlan(plan, strInputFile);
-    case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile);
-    default: return false;
+    case INPUT_FS9: return ReadFs9Plan(plan, strInputFile, pstrReason);
+    case INPUT_FSX: return ReadFsxPlan(plan, strInputFile, pstrReason);
+    case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile, pstrReason);
+    default:
+        if (pstrReason)
+            *pstrReason = nInputKind == INPUT_INVALID ? DescribeRefusedInput(strInputFile) : "no input file chosen";
+        return false;
     }
 }
 
-ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile)
+ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
+                                std::string* pstrReason)
 {
     CFlightPlan plan;
-    if (!ReadFlightPlan(nInputKind, plan, strInputFile))
+    if (!ReadFlightPlan(nInputKind, plan, strInputFile, pstrReason))
         return CONVERT_READ_ERROR;
-    return WriteOutputPlan(plan, strOutputFile) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
+    return WriteOutputPlan(plan, strOutputFile, pstrReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
 }
 
 const char* ConvertResultText(ConvertResult result)

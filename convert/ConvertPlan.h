@@ -13,12 +13,17 @@ enum ConvertResult {
 };
 
 // Fills plan with the reader for nInputKind; false for a kind without a
-// reader (INPUT_NONE, INPUT_INVALID, unknown values) and when the reader fails.
-bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile);
+// reader (INPUT_NONE, INPUT_INVALID, unknown values) and when the reader
+// fails, with why in *pstrReason when given.
+bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile,
+                    std::string* pstrReason = nullptr);
 
 // One whole conversion: reads strInputFile as nInputKind (detected earlier by
-// the caller) and, only when that succeeded, writes the FP plan file.
-ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile);
+// the caller) and, only when that succeeded, writes the FP plan file. On
+// failure *pstrReason (when given) says why: what is wrong with the input
+// for CONVERT_READ_ERROR, with the output for CONVERT_WRITE_ERROR.
+ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
+                                std::string* pstrReason = nullptr);
 
 // "Success!", "Error reading flight plan file!" or "Error converting flight plan file!".
 const char* ConvertResultText(ConvertResult result);

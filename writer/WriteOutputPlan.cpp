@@ -1,16 +1,11 @@
 #include "writer/WriteOutputPlan.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <ostream>
-#include <streambuf>
 #include <string_view>
 
 #include "model/FlightPlan.h"
+#include "writer/OutputFile.h"
 
 namespace {
 
@@ -46,107 +41,11 @@ void WriteCoordinate(std::ostream& stream, double dValue)
         stream.setstate(std::ios::failbit);
 }
 
-// A buffered output stream buffer over a POSIX file descriptor that records
-// the first write error.
-class CFdOutputBuffer : public std::streambuf {
-public:
-    explicit CFdOutputBuffer(int fd) : m_nFd(fd) { setp(m_buffer, m_buffer + sizeof m_buffer); }
-    ~CFdOutputBuffer() override { sync(); }
-
-    bool Failed() const { return m_bFailed; }
-
-protected:
-    int_type overflow(int_type ch) override
-    {
-        if (sync() != 0)
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(ch);
-            pbump(1);
-        }
-        return traits_type::not_eof(ch);
-    }
-
-    int sync() override
-    {
-        const char* data = pbase();
-        std::size_t size = static_cast<std::size_t>(pptr() - pbase());
-        while (size > 0 && !m_bFailed) {
-            ssize_t written = ::write(m_nFd, data, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                m_bFailed = true;
-                break;
-            }
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        setp(m_buffer, m_buffer + sizeof m_buffer);
-        return m_bFailed ? -1 : 0;
-    }
-
-private:
-    int m_nFd;
-    bool m_bFailed = false;
-    char m_buffer[64 * 1024];
-};
-
-// Writes the plan to an open descriptor and closes it; false on any error.
-bool WritePlanToFd(const CFlightPlan& plan, int fd, bool bSyncToDisk)
-{
-    bool bOk;
-    {
-        CFdOutputBuffer buffer(fd);
-        std::ostream stream(&buffer);
-        bOk = WriteOutputPlan(plan, stream);
-        bOk = buffer.pubsync() == 0 && !buffer.Failed() && bOk;
-    }
-    if (bOk && bSyncToDisk && ::fsync(fd) != 0)
-        bOk = false;
-    if (::close(fd) != 0)
-        bOk = false;
-    return bOk;
-}
-
 void WriteLine(std::ostream& stream, int nTabs, std::string_view text)
 {
     for (int i = 0; i < nTabs; ++i)
         stream << '\t';
     stream << text << "\r\n";
-}
-
-std::string DirectoryOf(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Follows symbolic links so that the file a link points to is replaced, not
-// the link. Gives up after as many hops as the kernel allows.
-std::string ResolveLinks(std::string path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
-        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0)
-            break;
-        link.resize(static_cast<std::size_t>(n));
-        path = link[0] == '/' ? link : DirectoryOf(path) + "/" + link;
-    }
-    return path;
-}
-
-mode_t CurrentUmask()
-{
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
 }
 
 }  // namespace
@@ -191,53 +90,19 @@ bool WriteOutputPlan(const CFlightPlan& plan, std::ostream& stream)
     return static_cast<bool>(stream);
 }
 
-bool WriteOutputPlan(const CFlightPlan& plan, std::string path)
+bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
-    if (path.empty())
-        return false;
-    const std::string target = ResolveLinks(path);
-
-    struct stat st;
-    const bool bExists = ::stat(target.c_str(), &st) == 0;
-
-    // Devices and pipes cannot be replaced: write to them directly. A pipe
-    // without a reader fails at once rather than blocking the open.
-    if (bExists && !S_ISREG(st.st_mode)) {
-        int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return false;
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        return WritePlanToFd(plan, fd, false);
+    COutputFile output;
+    if (output.Open(path)) {
+        // A stream that failed holds a plan cut short: never put it in place.
+        if (WriteOutputPlan(plan, output.Stream())) {
+            if (output.Commit())
+                return true;
+        } else {
+            output.Abandon();
+        }
     }
-
-    // A file that could not be opened for writing is not replaced either.
-    if (bExists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
-
-    // Everything else goes to a temporary file beside the target that is
-    // renamed over it only once it is complete.
-    const std::size_t slash = target.rfind('/');
-    std::string temp = slash == std::string::npos
-        ? "." + target
-        : target.substr(0, slash + 1) + "." + target.substr(slash + 1);
-    temp += ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-
-    // The new file keeps an existing file's permissions and, where allowed,
-    // its owner; a new file gets what the umask gives any new file.
-    if (bExists) {
-        ::fchmod(fd, st.st_mode & 07777);
-        [[maybe_unused]] int nIgnored = ::fchown(fd, st.st_uid, st.st_gid);  // refused unless root
-    } else {
-        ::fchmod(fd, 0666 & ~CurrentUmask());
-    }
-
-    if (!WritePlanToFd(plan, fd, true) || ::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    if (pstrReason)
+        *pstrReason = output.Error().empty() ? "cannot write the plan" : output.Error();
+    return false;
 }

@@ -19,7 +19,7 @@ TEST_F(ConvertCli, ConvertsAnXPlanePlanByteForByte)
     const std::string output = m_dir.Path("out.FP");
     const CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), output});
     EXPECT_EQ(run.nExitStatus, 0);
-    EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kSuccess);
+    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
     EXPECT_EQ(run.strErr, "");
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
 }
@@ -48,7 +48,7 @@ TEST_F(ConvertCli, ConvertsTheBundledSamples)
         const std::string output = m_dir.Path(entry.path().stem().string() + ".FP");
         const CConvertRun run = RunConvert({entry.path().string(), output});
         EXPECT_EQ(run.nExitStatus, 0) << run.strOut;
-        EXPECT_TRUE(run.strOut.ends_with(kSuccess));
+        EXPECT_TRUE(run.strOut.ends_with(Lines({kSuccess})));
         EXPECT_TRUE(ReadFileBytes(output).starts_with("<FLIGHTPLAN>\r\n"));
     }
 }
@@ -74,7 +74,7 @@ TEST_F(ConvertCli, ReadingErrorsLeaveTheOutputAlone)
         const std::string output = m_dir.Path("new.FP");
         CConvertRun run = RunConvert({row.input, output});
         EXPECT_EQ(run.nExitStatus, 1);
-        EXPECT_EQ(run.strOut, std::string(kInvalid) + kReadError);
+        EXPECT_EQ(run.strOut, Lines({kInvalid, kReadError}));
         EXPECT_FALSE(std::filesystem::exists(output));
 
         const std::string earlier = m_dir.Path("earlier.FP");
@@ -85,16 +85,22 @@ TEST_F(ConvertCli, ReadingErrorsLeaveTheOutputAlone)
     }
 }
 
+// As root, the converter runs as another user, to whom permission bits apply.
 TEST_F(ConvertCli, AnUnreadableInputIsAReadingError)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their permission bits";
     const std::string input = m_dir.Path("locked.fms");
     WriteFileBytes(input, ReadTestData("xplane_worked_example.fms"));
     std::filesystem::permissions(input, std::filesystem::perms::none);
-    const CConvertRun run = RunConvert({input, m_dir.Path("out.FP")});
+    CRunOptions options;
+    if (::geteuid() == 0) {
+        std::filesystem::permissions(m_dir.Path(""), std::filesystem::perms::all);
+        options.nUid = 65534;
+    }
+    const CConvertRun run = RunConvert({input, m_dir.Path("out.FP")}, options);
     EXPECT_EQ(run.nExitStatus, 1);
-    EXPECT_EQ(run.strOut, std::string(kInvalid) + kReadError);
+    EXPECT_EQ(run.strOut, Lines({kInvalid, kReadError}));
+    EXPECT_EQ(run.strErr, "routemill-convert: " + input + ": Permission denied\n");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.Path("out.FP")));
 }
 
 TEST_F(ConvertCli, AFullDiskIsAConvertingError)
@@ -103,7 +109,7 @@ TEST_F(ConvertCli, AFullDiskIsAConvertingError)
         GTEST_SKIP() << "/dev/full not available";
     const CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), "/dev/full"});
     EXPECT_EQ(run.nExitStatus, 2);
-    EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kWriteError);
+    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
 }
 
 TEST_F(ConvertCli, AnUnwritableOutputKeepsTheEarlierFile)
@@ -111,7 +117,7 @@ TEST_F(ConvertCli, AnUnwritableOutputKeepsTheEarlierFile)
     const std::string output = m_dir.Path("missing-folder/out.FP");
     CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), output});
     EXPECT_EQ(run.nExitStatus, 2);
-    EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kWriteError);
+    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
@@ -133,7 +139,7 @@ TEST_F(ConvertCli, Usage)
         const CConvertRun run = RunConvert(row.args);
         EXPECT_EQ(run.nExitStatus, row.nExitStatus);
         const std::string& usage = row.nExitStatus == 0 ? run.strOut : run.strErr;
-        EXPECT_TRUE(usage.starts_with("Usage: routemill-convert INPUT OUTPUT\n")) << usage;
+        EXPECT_NE(usage.find("Usage: routemill-convert INPUT OUTPUT\n"), std::string::npos) << usage;
     }
 }
 

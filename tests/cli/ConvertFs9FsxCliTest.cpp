@@ -33,7 +33,7 @@ TEST_F(ConvertFs9FsxCli, ConvertsByteForByte)
         const std::string output = m_dir.Path("out.FP");
         const CConvertRun run = RunConvert({row.input, output});
         EXPECT_EQ(run.nExitStatus, 0);
-        EXPECT_EQ(run.strOut, std::string(row.detected) + kSuccess);
+        EXPECT_EQ(run.strOut, Lines({row.detected, kSuccess}));
         EXPECT_EQ(run.strErr, "");
         EXPECT_EQ(ReadFileBytes(output), ReadTestData(row.expectedFile));
     }
@@ -52,7 +52,7 @@ TEST_F(ConvertFs9FsxCli, Fs9PlanWithAVeryLongLine)
     const std::string output = m_dir.Path("out.FP");
     const CConvertRun run = RunConvert({input, output});
     EXPECT_EQ(run.nExitStatus, 0);
-    EXPECT_EQ(run.strOut, std::string(kFs9Detected) + kSuccess);
+    EXPECT_EQ(run.strOut, Lines({kFs9Detected, kSuccess}));
     const std::string written = ReadFileBytes(output);
     EXPECT_NE(written.find("\t\t\t\t<Name>ABCD</Name>\r\n"
                            "\t\t\t\t<Type>Normal</Type>\r\n"
@@ -103,13 +103,13 @@ TEST_F(ConvertFs9FsxCli, ReaderFailureLeavesTheOutputAlone)
         WriteFileBytes(existing, earlier);
         CConvertRun run = RunConvert({input, existing});
         EXPECT_EQ(run.nExitStatus, 1);
-        EXPECT_EQ(run.strOut, std::string(row.detected) + kReadError);
+        EXPECT_EQ(run.strOut, Lines({row.detected, kReadError}));
         EXPECT_EQ(ReadFileBytes(existing), earlier);
 
         const std::string missing = m_dir.Path("missing.FP");
         run = RunConvert({input, missing});
         EXPECT_EQ(run.nExitStatus, 1);
-        EXPECT_EQ(run.strOut, std::string(row.detected) + kReadError);
+        EXPECT_EQ(run.strOut, Lines({row.detected, kReadError}));
         EXPECT_FALSE(std::filesystem::exists(missing));
     }
 }

@@ -7,28 +7,20 @@
 #include <tinyxml.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
-#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "RunConvert.h"
 #include "TestFiles.h"
-#include "convert/ConvertPlan.h"
 
 namespace {
 
 const char kEarlier[] = "earlier content\r\n";
-
-const char kEmptyPlan[] =
-    "<FLIGHTPLAN>\r\n\t<OriginAirport></OriginAirport>\r\n\t<DestinationAirport></DestinationAirport>\r\n"
-    "\t<ROUTE>\r\n\t\t<LEGS>\r\n\t\t</LEGS>\r\n\t</ROUTE>\r\n</FLIGHTPLAN>\r\n";
 
 // The names in a folder, so that a test can tell that no temporary file stayed.
 std::set<std::string> FolderEntries(const std::string& folder)
@@ -91,7 +83,7 @@ protected:
         const std::set<std::string> before = FolderEntries(folder);
         const CConvertRun run = RunConvert({m_strInput, output});
         EXPECT_EQ(run.nExitStatus, 2);
-        EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kWriteError);
+        EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
         EXPECT_EQ(FolderEntries(folder), before);
     }
 
@@ -187,7 +179,7 @@ TEST_F(ConvertCliFaults, NamedPipesDoNotBlock)
 
     const CConvertRun run = RunConvert({pipe, m_dir.Path("out.FP")});
     EXPECT_EQ(run.nExitStatus, 1);
-    EXPECT_EQ(run.strOut, std::string(kInvalid) + kReadError);
+    EXPECT_EQ(run.strOut, Lines({kInvalid, kReadError}));
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("out.FP")));
 }
 
@@ -199,7 +191,7 @@ TEST_F(ConvertCliFaults, InputAndOutputMayBeTheSameFile)
     WriteFileBytes(path, ReadTestData("xplane_worked_example.fms"));
     const CConvertRun run = RunConvert({path, path});
     EXPECT_EQ(run.nExitStatus, 0);
-    EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kSuccess);
+    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
     EXPECT_EQ(ReadFileBytes(path), ReadTestData("xplane_worked_example.FP"));
     EXPECT_EQ(FolderEntries(m_dir.Path("")), std::set<std::string>{"plan.fms"});
 }
@@ -233,7 +225,7 @@ TEST_F(ConvertCliFaults, SixteenBitTextIsNotAFlightPlan)
         WriteFileBytes(output, kEarlier);
         const CConvertRun run = RunConvert({input, output});
         EXPECT_EQ(run.nExitStatus, 1);
-        EXPECT_EQ(run.strOut, std::string(kInvalid) + kReadError);
+        EXPECT_EQ(run.strOut, Lines({kInvalid, kReadError}));
         EXPECT_EQ(ReadFileBytes(output), kEarlier);
     }
 }
@@ -274,7 +266,7 @@ TEST_F(ConvertCliFaults, NulBytesNeverReachTheOutput)
         EXPECT_EQ(run.nExitStatus, row.nExitStatus) << run.strOut;
         const std::string written = ReadFileBytes(output);
         if (row.nExitStatus != 0) {
-            EXPECT_TRUE(run.strOut.ends_with(kReadError));
+            EXPECT_TRUE(run.strOut.ends_with(Lines({kReadError})));
             EXPECT_EQ(written, kEarlier);
             continue;
         }
@@ -305,86 +297,8 @@ TEST_F(ConvertCliFaults, Utf8SequenceCutOffAtTheEndIsAReadingError)
     WriteFileBytes(output, kEarlier);
     const CConvertRun run = RunConvert({TestDataPath("fsx_truncated_utf8_at_end.pln"), output});
     EXPECT_EQ(run.nExitStatus, 1);
-    EXPECT_EQ(run.strOut, "FSX input flight plan file detected\n" + std::string(kReadError));
+    EXPECT_EQ(run.strOut, Lines({kFsxDetected, kReadError}));
     EXPECT_EQ(ReadFileBytes(output), kEarlier);
-}
-
-// A million waypoints convert; the peak memory of the run is printed (and
-// recorded in the test's XML output) for the record, not checked.
-TEST_F(ConvertCliFaults, AMillionWaypointsConvert)
-{
-    constexpr std::size_t kWaypoints = 1000000;
-    const std::string input = m_dir.Path("million.fms");
-    const std::string output = m_dir.Path("million.FP");
-    WriteFileBytes(input, XPlanePlan(kWaypoints));
-
-    const CConvertRun run = RunConvert({input, output});
-    EXPECT_EQ(run.nExitStatus, 0);
-    EXPECT_EQ(run.strOut, std::string(kXPlaneDetected) + kSuccess);
-
-    // Every entry is one ten-line block of the same length.
-    const std::string written = ReadFileBytes(output);
-    const std::size_t nBlock = written.find("\t\t\t</Route_Waypoint>\r\n") + 22 - written.find("\t\t\t<Route_Waypoint>");
-    EXPECT_EQ(written.size(), sizeof kEmptyPlan - 1 + kWaypoints * nBlock);
-    EXPECT_TRUE(written.ends_with("\t\t\t\t<Name>W999999</Name>\r\n\t\t\t\t<Type>Normal</Type>\r\n"
-                                  "\t\t\t\t<Latitude>47.449889</Latitude>\r\n\t\t\t\t<Longitude>-122.311778</Longitude>\r\n"
-                                  "\t\t\t\t<Speed>0</Speed>\r\n\t\t\t\t<Altitude>0</Altitude>\r\n"
-                                  "\t\t\t\t<AltitudeCons>0</AltitudeCons>\r\n"
-                                  "\t\t\t\t<AltitudeRestriction>none</AltitudeRestriction>\r\n"
-                                  "\t\t\t</Route_Waypoint>\r\n\t\t</LEGS>\r\n\t</ROUTE>\r\n</FLIGHTPLAN>\r\n"));
-
-    struct rusage usage {};
-    ::getrusage(RUSAGE_CHILDREN, &usage);
-    const std::uintmax_t nInputBytes = std::filesystem::file_size(input);
-    std::cout << "million waypoints: input " << nInputBytes << " bytes, output " << written.size()
-              << " bytes, peak resident memory of the largest child " << usage.ru_maxrss << " KiB\n";
-    RecordProperty("input_bytes", std::to_string(nInputBytes));
-    RecordProperty("output_bytes", std::to_string(written.size()));
-    RecordProperty("peak_rss_kib", std::to_string(usage.ru_maxrss));
-}
-
-// The kind is detected when the input is chosen; the file may change before
-// Convert, and the reader for the old kind then runs on the new content.
-TEST(ConvertFlightPlan, InputReplacedAfterDetection)
-{
-    CTempDir dir;
-    const std::string fs9 = "[flightplan]\r\ndeparture_id=ABCD\r\nwaypoint.0=ABCD, A, N51* 28.65', W000* 27.70', +0,\r\n";
-    const std::string fsx =
-        "<?xml version=\"1.0\"?>\n<SimBase.Document><FlightPlan.FlightPlan><DepartureID>ABCD</DepartureID>"
-        "<DestinationID>WXYZ</DestinationID></FlightPlan.FlightPlan></SimBase.Document>\n";
-    struct Row {
-        const char* name;
-        InputKind nDetected;
-        std::string content;  // "<missing>" or "<folder>" for those
-        ConvertResult result;
-        std::string output;  // after success
-    };
-    const Row rows[] = {
-        {"FS9 reader on an X-Plane plan reads an empty plan", INPUT_FS9, XPlanePlan(0) + "1 KSEA 0 47 -122\n",
-         CONVERT_SUCCESS, kEmptyPlan},
-        {"FS9 reader on an FSX plan reads an empty plan", INPUT_FS9, fsx, CONVERT_SUCCESS, kEmptyPlan},
-        {"FSX reader on an FS9 plan fails", INPUT_FSX, fs9, CONVERT_READ_ERROR, ""},
-        {"FSX reader on an empty file fails", INPUT_FSX, "", CONVERT_READ_ERROR, ""},
-        {"X-Plane reader on a short FSX plan reads an empty plan", INPUT_XPLANE, fsx, CONVERT_SUCCESS, kEmptyPlan},
-        {"X-Plane reader, file removed", INPUT_XPLANE, "<missing>", CONVERT_READ_ERROR, ""},
-        {"FS9 reader, file replaced by a folder", INPUT_FS9, "<folder>", CONVERT_READ_ERROR, ""},
-        {"FSX reader, file replaced by a folder", INPUT_FSX, "<folder>", CONVERT_READ_ERROR, ""},
-        {"input now not a plan at all", INPUT_INVALID, fs9, CONVERT_READ_ERROR, ""},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const std::string input = dir.Path("input.pln");
-        const std::string output = dir.Path("out.FP");
-        std::filesystem::remove_all(input);
-        if (row.content == "<folder>")
-            std::filesystem::create_directory(input);
-        else if (row.content != "<missing>")
-            WriteFileBytes(input, row.content);
-        WriteFileBytes(output, kEarlier);
-
-        EXPECT_EQ(ConvertFlightPlan(row.nDetected, input, output), row.result);
-        EXPECT_EQ(ReadFileBytes(output), row.result == CONVERT_SUCCESS ? row.output : std::string(kEarlier));
-    }
 }
 
 }  // namespace

@@ -1,31 +1,42 @@
 #include "RunConvert.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <csignal>
+#include <cstdlib>
 
 #include "TestFiles.h"
 
-extern char** environ;
+std::string Lines(std::initializer_list<std::string_view> lines)
+{
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
 
 CConvertRun RunConvert(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
+    CRunOptions options;
+    options.env = env;
+    return RunConvert(args, options);
+}
+
+CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& options)
+{
     CTempDir dir;
-    const std::string outPath = dir.Path("stdout");
+    const std::string outPath = options.strStdout.empty() ? dir.Path("stdout") : options.strStdout;
     const std::string errPath = dir.Path("stderr");
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-
-    std::vector<std::string> argvStrings{ROUTEMILL_CONVERT};
+    // Everything the child needs is built before the fork.
+    std::vector<std::string> argvStrings = options.wrapper;
+    argvStrings.emplace_back(ROUTEMILL_CONVERT);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argvStrings)
@@ -35,21 +46,57 @@ CConvertRun RunConvert(const std::vector<std::string>& args, const std::vector<s
     std::vector<std::string> envStrings;
     for (char** entry = environ; *entry; ++entry)
         envStrings.emplace_back(*entry);
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    envStrings.insert(envStrings.end(), options.env.begin(), options.env.end());
     std::vector<char*> envp;
     for (std::string& entry : envStrings)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    int pipeFds[2] = {-1, -1};
+    if (options.bStdoutClosedPipe && ::pipe(pipeFds) != 0)
+        return {};
+
     CConvertRun run;
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            run.nExitStatus = WEXITSTATUS(status);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = options.bStdoutClosedPipe ? pipeFds[1] : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+            ::_exit(127);
+        if (options.bStdoutClosedPipe) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+        }
+        for (int nSignal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+            std::signal(nSignal, SIG_DFL);
+        if (options.nFileSizeLimit >= 0) {
+            const struct rlimit limit {static_cast<rlim_t>(options.nFileSizeLimit), static_cast<rlim_t>(options.nFileSizeLimit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                ::_exit(127);
+        }
+        if (options.nUid >= 0) {
+            const gid_t gid = static_cast<gid_t>(options.nUid);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(static_cast<uid_t>(options.nUid)) != 0)
+                ::_exit(127);
+        }
+        ::execvpe(argv[0], argv.data(), envp.data());
+        ::_exit(127);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    run.strOut = ReadFileBytes(outPath);
+    if (options.bStdoutClosedPipe) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+    }
+    if (pid > 0) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid) {
+            if (WIFEXITED(status))
+                run.nExitStatus = WEXITSTATUS(status);
+            else if (WIFSIGNALED(status))
+                run.nSignal = WTERMSIG(status);
+        }
+    }
+    if (!options.bStdoutClosedPipe && options.strStdout.empty())
+        run.strOut = ReadFileBytes(outPath);
     run.strErr = ReadFileBytes(errPath);
     return run;
 }

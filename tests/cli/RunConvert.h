@@ -1,24 +1,34 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The lines routemill-convert prints.
-inline constexpr char kFs9Detected[] = "FS9 input flight plan file detected\n";
-inline constexpr char kFsxDetected[] = "FSX input flight plan file detected\n";
-inline constexpr char kXPlaneDetected[] = "X-Plane input flight plan file detected\n";
-inline constexpr char kInvalid[] = "Input file selected is not a valid flight plan file\n";
-inline constexpr char kSuccess[] = "Success!\n";
-inline constexpr char kReadError[] = "Error reading flight plan file!\n";
-inline constexpr char kWriteError[] = "Error converting flight plan file!\n";
+#include "StatusTexts.h"
+
+// The lines routemill-convert prints, each with its line end:
+// Lines({kXPlaneDetected, kSuccess}).
+std::string Lines(std::initializer_list<std::string_view> lines);
 
 // What one run of routemill-convert printed and how it ended.
 struct CConvertRun {
-    int nExitStatus = -1;
+    int nExitStatus = -1;  // -1 when it did not exit normally
+    int nSignal = 0;       // the signal that ended it, if one did
     std::string strOut;
     std::string strErr;
 };
 
-// Runs the routemill-convert under test with args (no shell involved) and
-// extra environment entries ("NAME=value").
-CConvertRun RunConvert(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// How to run it, besides its arguments.
+struct CRunOptions {
+    std::vector<std::string> env;      // extra environment entries ("NAME=value")
+    std::vector<std::string> wrapper;  // a program and its arguments that run it: {"strace", ...}
+    int nUid = -1;                     // run as this user (and group nUid) when >= 0; needs root
+    std::string strStdout;             // a file for standard output instead of a capture (strOut stays empty)
+    bool bStdoutClosedPipe = false;    // standard output a pipe that nobody reads
+    long nFileSizeLimit = -1;          // RLIMIT_FSIZE in bytes when >= 0
+};
+
+// Runs the routemill-convert under test with args (no shell involved).
+CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& options = {});
+CConvertRun RunConvert(const std::vector<std::string>& args, const std::vector<std::string>& env);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "PlanTexts.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
 #include "writer/WriteOutputPlan.h"
@@ -40,16 +41,6 @@ std::string Block(const std::string& name, const std::string& latitude, const st
            "\t\t\t\t<AltitudeRestriction>none</AltitudeRestriction>\r\n"
            "\t\t\t</Route_Waypoint>\r\n";
 }
-
-const char kEmptyPlan[] =
-    "<FLIGHTPLAN>\r\n"
-    "\t<OriginAirport></OriginAirport>\r\n"
-    "\t<DestinationAirport></DestinationAirport>\r\n"
-    "\t<ROUTE>\r\n"
-    "\t\t<LEGS>\r\n"
-    "\t\t</LEGS>\r\n"
-    "\t</ROUTE>\r\n"
-    "</FLIGHTPLAN>\r\n";
 
 const CFlightPlan& WorkedExamplePlan()
 {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "RunConvert.h"
@@ -133,6 +134,9 @@ TEST_F(ConvertCli, Usage)
         {"one argument", {"in.fms"}, 64},
         {"three arguments", {"a", "b", "c"}, 64},
         {"help", {"--help"}, 0},
+        {"unknown option", {"--frobnicate", "a", "b"}, 64},
+        {"-d without a folder", {"-d"}, 64},
+        {"-d without inputs", {"-d", "."}, 64},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -144,3 +148,112 @@ TEST_F(ConvertCli, Usage)
 }
 
 }  // namespace
+
+// Why a conversion failed: one line on stderr naming the file at fault;
+// stdout keeps its two lines.
+TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
+{
+    WriteFileBytes(m_dir.Path("empty.pln"), "");
+    WriteFileBytes(m_dir.Path("stopped.pln"), "[flightplan]\r\nwaypoint.0=A, V, N1* 30'\r\n");
+    const std::string output = m_dir.Path("out.FP");
+    struct Row {
+        const char* name;
+        std::string input;
+        std::string output;
+        int nExitStatus;
+        std::string reasonPath;   // the file the reason names
+        const char* pszReason;    // a part of the reason
+    };
+    const Row rows[] = {
+        {"missing input", m_dir.Path("missing.fms"), output, 1, m_dir.Path("missing.fms"), "No such file or directory"},
+        {"empty input", m_dir.Path("empty.pln"), output, 1, m_dir.Path("empty.pln"), "empty file"},
+        {"UTF-16 plan", TestDataPath("fsx_utf16le_bom.pln"), output, 1, TestDataPath("fsx_utf16le_bom.pln"),
+         "save it as UTF-8"},
+        {"X-Plane 11 plan", TestDataPath("xplane11_1100_version.fms"), output, 1,
+         TestDataPath("xplane11_1100_version.fms"), "\"1100 Version\""},
+        {"a reader stopped", m_dir.Path("stopped.pln"), output, 1, m_dir.Path("stopped.pln"), "line 2: waypoint.0"},
+        {"missing output folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("missing/out.FP"), 2,
+         m_dir.Path("missing/out.FP"), "No such file or directory"},
+        {"output is a folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path(""), 2, m_dir.Path(""),
+         "Is a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CConvertRun run = RunConvert({row.input, row.output});
+        EXPECT_EQ(run.nExitStatus, row.nExitStatus);
+        EXPECT_TRUE(run.strOut.ends_with(Lines({row.nExitStatus == 1 ? kReadError : kWriteError})));
+        const std::string prefix = "routemill-convert: " + row.reasonPath + ": ";
+        EXPECT_TRUE(run.strErr.starts_with(prefix)) << run.strErr;
+        EXPECT_NE(run.strErr.find(row.pszReason), std::string::npos) << run.strErr;
+        EXPECT_EQ(std::count(run.strErr.begin(), run.strErr.end(), '\n'), 1) << run.strErr;
+    }
+}
+
+TEST_F(ConvertCli, PrintsItsVersion)
+{
+    const CConvertRun run = RunConvert({"--version"});
+    EXPECT_EQ(run.nExitStatus, 0);
+    EXPECT_EQ(run.strOut, "routemill-convert " ROUTEMILL_VERSION "\n");
+}
+
+// -d DIR converts each input into DIR/NAME.FP.
+class ConvertCliBatch : public ConvertCli {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory(m_dir.Path("in"));
+        std::filesystem::create_directory(m_dir.Path("out"));
+        WriteFileBytes(In("KSEA-KPDX.fms"), ReadTestData("xplane_worked_example.fms"));
+        WriteFileBytes(In("notes.txt"), "hello\n");
+        WriteFileBytes(In("plan"), ReadTestData("xplane_worked_example.fms"));
+        WriteFileBytes(In("route.v2.fms"), ReadTestData("xplane_worked_example.fms"));
+    }
+
+    std::string In(const std::string& name) const { return m_dir.Path("in/" + name); }
+    std::string Out(const std::string& name) const { return m_dir.Path("out/" + name); }
+};
+
+TEST_F(ConvertCliBatch, ConvertsAMixedBatchAndExitsWithTheHighestStatus)
+{
+    WriteFileBytes(Out("notes.FP"), "earlier\r\n");
+    const CConvertRun run = RunConvert(
+        {"-d", m_dir.Path("out"), In("KSEA-KPDX.fms"), In("notes.txt"), In("plan"), In("route.v2.fms")});
+    EXPECT_EQ(run.nExitStatus, 1);
+    const std::string p1 = In("KSEA-KPDX.fms") + ": ", p2 = In("notes.txt") + ": ", p3 = In("plan") + ": ",
+                      p4 = In("route.v2.fms") + ": ";
+    EXPECT_EQ(run.strOut, Lines({p1 + kXPlaneDetected, p1 + kSuccess, p2 + kInvalid, p2 + kReadError,
+                                 p3 + kXPlaneDetected, p3 + kSuccess, p4 + kXPlaneDetected, p4 + kSuccess}));
+    EXPECT_EQ(run.strErr, "routemill-convert: " + In("notes.txt") + ": not an FS9, FSX or X-Plane plan"
+                              " (the first line is \"hello\")\n");
+    const std::string expected = ReadTestData("xplane_worked_example.FP");
+    EXPECT_EQ(ReadFileBytes(Out("KSEA-KPDX.FP")), expected);
+    EXPECT_EQ(ReadFileBytes(Out("plan.FP")), expected);
+    EXPECT_EQ(ReadFileBytes(Out("route.v2.FP")), expected);
+    EXPECT_EQ(ReadFileBytes(Out("notes.FP")), "earlier\r\n");
+}
+
+// Two inputs with one name: the second never overwrites what the first wrote.
+TEST_F(ConvertCliBatch, AnOutputWrittenEarlierInTheRunIsNotOverwritten)
+{
+    std::filesystem::create_directory(m_dir.Path("in/other"));
+    WriteFileBytes(In("other/KSEA-KPDX.pln"), ReadTestData("fsx_utf8_bom_crlf.pln"));
+    const CConvertRun run = RunConvert({"--output-dir", m_dir.Path("out"), In("KSEA-KPDX.fms"), In("other/KSEA-KPDX.pln")});
+    EXPECT_EQ(run.nExitStatus, 2);
+    const std::string p2 = In("other/KSEA-KPDX.pln") + ": ";
+    EXPECT_TRUE(run.strOut.ends_with(Lines({p2 + kFsxDetected, p2 + kWriteError}))) << run.strOut;
+    EXPECT_EQ(run.strErr, "routemill-convert: " + Out("KSEA-KPDX.FP")
+                              + ": already written from an earlier input of this run; not overwritten\n");
+    EXPECT_EQ(ReadFileBytes(Out("KSEA-KPDX.FP")), ReadTestData("xplane_worked_example.FP"));
+}
+
+TEST_F(ConvertCliBatch, AFolderThatIsNotThereIsAUsageErrorBeforeAnyConversion)
+{
+    for (const std::string& dir : {m_dir.Path("missing"), In("plan")}) {
+        SCOPED_TRACE(dir);
+        const CConvertRun run = RunConvert({"-d", dir, In("KSEA-KPDX.fms")});
+        EXPECT_EQ(run.nExitStatus, 64);
+        EXPECT_EQ(run.strOut, "");
+        EXPECT_EQ(run.strErr, "routemill-convert: " + dir + ": not an existing folder\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path("out")));
+}

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,15 +32,32 @@ namespace {
 constexpr uid_t kOtherUser = 65534;  // nobody
 const char kEarlier[] = "earlier content\r\n";
 
+// The sanitizer runtime makes system calls of its own (readlink, write) that
+// an injected error meets first; such rows run in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerRuntime = true;
+#else
+constexpr bool kSanitizerRuntime = false;
+#endif
+
+bool InjectsErrors(const std::vector<std::string>& wrapper)
+{
+    return std::any_of(wrapper.begin(), wrapper.end(),
+                       [](const std::string& arg) { return arg.find(":error=") != std::string::npos; });
+}
+
 bool HaveStrace()
 {
     return ::access("/usr/bin/strace", X_OK) == 0;
 }
 
+// LeakSanitizer cannot work under ptrace; the sanitizer build's other checks can.
+const char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1";
+
 // strace running the converter with one kind of call failing or signalled.
 std::vector<std::string> Strace(std::vector<std::string> filters)
 {
-    std::vector<std::string> wrapper{"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null"};
+    std::vector<std::string> wrapper{"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E", kNoLeakCheck};
     for (std::string& filter : filters) {
         wrapper.emplace_back("-e");
         wrapper.push_back(std::move(filter));
@@ -161,13 +179,16 @@ protected:
         std::filesystem::create_directory(m_scene.folder);
         Chmod(m_scene.folder, 0777);
         const std::string output = row.setup(m_scene);
+        const CRunOptions options = row.options(m_scene, output);
+        if (kSanitizerRuntime && InjectsErrors(options.wrapper))
+            return;
         const std::string watched = row.watch.empty() ? output : m_scene.Path(row.watch);
         const CFileState before = StateOf(watched);
         std::set<std::string> entries = FolderEntries(m_scene.folder);
         if (!before.bExists && row.bNewContent)
             entries.insert(std::filesystem::path(watched).filename().string());
 
-        const CConvertRun run = RunConvert({m_scene.input, output}, row.options(m_scene, output));
+        const CConvertRun run = RunConvert({m_scene.input, output}, options);
 
         switch (row.ends) {
         case Ends::kSuccess:
@@ -444,6 +465,8 @@ TEST_F(OutputGuarantee, AFailedCleanupIsReported)
 {
     if (!HaveStrace())
         FAIL() << "strace is needed (scripts/install-deps installs it)";
+    if (kSanitizerRuntime)
+        GTEST_SKIP() << "the sanitizer runtime's own writes meet the injected error";
     const std::string output = m_dir.Path("plan.FP");
     CRunOptions options;
     options.wrapper = Strace({"trace=write,unlink", "inject=write:error=ENOSPC:when=1", "inject=unlink:error=EIO"});
@@ -469,7 +492,8 @@ TEST_F(OutputGuarantee, TheRenameIsSyncedAndTheUmaskLeftAlone)
         if (bExisting)
             WriteFileBytes(output, kEarlier);
         CRunOptions options;
-        options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-o", log, "-e", "trace=openat,rename,fsync,umask,close"};
+        options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-o", log, "-E", kNoLeakCheck,
+                           "-e", "trace=openat,rename,fsync,umask,close"};
         ASSERT_EQ(RunConvert({m_scene.input, output}, options).nExitStatus, 0);
 
         // The calls in order, file descriptors told apart by what they were opened on.

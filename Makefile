@@ -1,7 +1,7 @@
 # Thin wrapper over CMake. `make run` and `make test` install what is missing
 # from Debian's packages first, so they work on a fresh Debian 12 machine.
 
-.PHONY: all deps build run samples test install package bench check-sanitize fuzz-build fuzz fuzz-ci clean
+.PHONY: all deps build run samples test crash-sweep install package bench check-sanitize fuzz-build fuzz fuzz-ci clean
 .DEFAULT_GOAL := all
 
 all: build
@@ -22,6 +22,11 @@ samples: build
 
 test: build
 	@ctest --preset dev -j2
+
+# Fails and kills routemill-convert at each of its system calls in turn and
+# checks that its output path keeps the earlier file or holds the new one.
+crash-sweep: build
+	@scripts/crash-sweep build/dev/routemill-convert
 
 # Installs the programs, the desktop entry, icons, MIME types, AppStream
 # metadata, manual pages and documentation under PREFIX (DESTDIR is honoured).

@@ -654,7 +654,7 @@ bool COutputFile::CImpl::Commit()
         if (!bOk)
             RestoreEarlierContent();
         if (::close(m_nFd) != 0 && bOk)
-            bOk = Fail("cannot write", errno);  // the data was synced; the error is reported all the same
+            bOk = Fail("the new file is in place, but it could not be closed", errno);
         m_nFd = -1;
         break;
 

@@ -533,8 +533,13 @@ bool COutputFile::CImpl::KeepEarlierContent()
         if (m_nBackupFd < 0) {
             std::string name = folder + "/.routemill-" + RandomSuffix();
             m_nBackupFd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-            if (m_nBackupFd >= 0)
-                ::unlink(name.c_str());
+            if (m_nBackupFd >= 0 && ::unlink(name.c_str()) != 0) {
+                const int nErrno = errno;
+                ::close(m_nBackupFd);
+                m_nBackupFd = -1;
+                return Fail("cannot keep the earlier content aside: could not remove the temporary file " + name,
+                            nErrno);
+            }
         }
         if (m_nBackupFd < 0)
             return Fail("cannot keep the earlier content in " + folder, errno);

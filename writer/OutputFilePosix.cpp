@@ -68,6 +68,20 @@ extern "C" void OnTerminatingSignal(int nSignal)
     errno = nSavedErrno;
 }
 
+// Signals arriving between Hold and Release wait; a held one is delivered
+// (temporary file removed first) on Release.
+void HoldSignals()
+{
+    g_bHolding.store(true);
+}
+
+void ReleaseSignals()
+{
+    g_bHolding.store(false);
+    if (const int nSignal = g_nPendingSignal.exchange(0))
+        OnTerminatingSignal(nSignal);
+}
+
 // Installs the handlers for one output file and puts back what was there.
 class CSignalGuard {
 public:
@@ -93,8 +107,9 @@ public:
 
     ~CSignalGuard()
     {
+        // A signal held during a rewrite in place now does what it does.
         g_bTempArmed.store(false);
-        g_bHolding.store(false);
+        ReleaseSignals();
         for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
             ::sigaction(kIgnoredSignals[i], &m_previousIgnored[i], nullptr);
         for (std::size_t i = 0; i < std::size(kTerminatingSignals); ++i) {
@@ -102,9 +117,6 @@ public:
                 ::sigaction(kTerminatingSignals[i], &g_previousTerminating[i], nullptr);
             g_bInstalled[i] = false;
         }
-        // A signal held during a rewrite in place now does what it does.
-        if (const int nSignal = g_nPendingSignal.exchange(0))
-            ::raise(nSignal);
     }
 
     CSignalGuard(const CSignalGuard&) = delete;
@@ -113,20 +125,6 @@ public:
 private:
     struct sigaction m_previousIgnored[std::size(kIgnoredSignals)];
 };
-
-// Signals arriving between Hold and Release wait; a held one is delivered
-// (temporary file removed first) on Release.
-void HoldSignals()
-{
-    g_bHolding.store(true);
-}
-
-void ReleaseSignals()
-{
-    g_bHolding.store(false);
-    if (const int nSignal = g_nPendingSignal.exchange(0))
-        OnTerminatingSignal(nSignal);
-}
 
 bool SignalPending()
 {
@@ -330,6 +328,8 @@ public:
 
 private:
     bool Fail(std::string strWhat, int nErrno);
+    bool AppendError(const std::string& strWhat, int nErrno);
+    bool Prepare(const std::string& path);
     bool CreateTemp(int& nErrno);
     bool GiveEarlierIdentity();
     bool RemoveTemp();
@@ -362,11 +362,31 @@ bool COutputFile::CImpl::Fail(std::string strWhat, int nErrno)
     return false;
 }
 
+// A second failure, said after the first one.
+bool COutputFile::CImpl::AppendError(const std::string& strWhat, int nErrno)
+{
+    const std::string strFirst = m_strError;
+    Fail(strWhat, nErrno);
+    if (!strFirst.empty())
+        m_strError = strFirst + "; " + m_strError;
+    return false;
+}
+
 bool COutputFile::CImpl::Open(const std::string& path)
 {
     Abandon();
     m_strError.clear();
     m_stream.clear();
+    if (Prepare(path))
+        return true;
+    CloseAll();
+    m_pSignals.reset();
+    return false;
+}
+
+// Chooses how the new content is put in place and opens what it is written to.
+bool COutputFile::CImpl::Prepare(const std::string& path)
+{
     if (path.empty())
         return Fail("no output file given", 0);
 
@@ -386,11 +406,8 @@ bool COutputFile::CImpl::Open(const std::string& path)
     // without a reader fails at once rather than blocking the open.
     if (m_bExists && !S_ISREG(m_earlier.st_mode)) {
         m_nFd = ::open(m_strTarget.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (m_nFd < 0) {
-            nErrno = errno;
-            m_pSignals.reset();
-            return Fail("cannot open", nErrno);
-        }
+        if (m_nFd < 0)
+            return Fail("cannot open", errno);
         ::fcntl(m_nFd, F_SETFL, ::fcntl(m_nFd, F_GETFL) & ~O_NONBLOCK);
         m_mode = Mode::kDirect;
         m_buffer.Reset(m_nFd);
@@ -398,22 +415,16 @@ bool COutputFile::CImpl::Open(const std::string& path)
     }
 
     // A file we may not write is not replaced behind its back.
-    if (m_bExists && ::faccessat(AT_FDCWD, m_strTarget.c_str(), W_OK, AT_EACCESS) != 0) {
-        nErrno = errno;
-        m_pSignals.reset();
-        return Fail("cannot write", nErrno);
-    }
+    if (m_bExists && ::faccessat(AT_FDCWD, m_strTarget.c_str(), W_OK, AT_EACCESS) != 0)
+        return Fail("cannot write", errno);
 
     // Replace by rename where that keeps everything the file was; a sticky
     // folder lets only the file's owner (or the folder's) rename over it.
     bool bReplace = !m_bExists || m_earlier.st_nlink == 1;
     if (bReplace && m_bExists) {
         struct stat folder;
-        if (::stat(FolderOf(m_strTarget).c_str(), &folder) != 0) {
-            nErrno = errno;
-            m_pSignals.reset();
-            return Fail("cannot look at the folder", nErrno);
-        }
+        if (::stat(FolderOf(m_strTarget).c_str(), &folder) != 0)
+            return Fail("cannot look at the folder", errno);
         if ((folder.st_mode & S_ISVTX) && ::geteuid() != 0 && m_earlier.st_uid != ::geteuid()
             && folder.st_uid != ::geteuid())
             bReplace = false;
@@ -425,21 +436,15 @@ bool COutputFile::CImpl::Open(const std::string& path)
                 m_buffer.Reset(m_nFd);
                 return true;
             }
-            if (!RemoveTemp()) {
-                m_pSignals.reset();
+            if (!RemoveTemp())
                 return false;
-            }
         } else if (!m_bExists || (nErrno != EACCES && nErrno != EPERM)) {
-            m_pSignals.reset();
             return Fail("cannot create a temporary file in " + FolderOf(m_strTarget), nErrno);
         }
     }
 
-    if (!OpenInPlace()) {
-        CloseAll();
-        m_pSignals.reset();
+    if (!OpenInPlace())
         return false;
-    }
     m_mode = Mode::kInPlace;
     m_buffer.Reset(m_nFd);
     return true;
@@ -495,11 +500,8 @@ bool COutputFile::CImpl::RemoveTemp()
     m_nFd = -1;
     if (!g_bTempArmed.exchange(false))
         return true;
-    if (::unlink(m_strTemp.c_str()) != 0 && errno != ENOENT) {
-        const std::string strEarlier = m_strError.empty() ? std::string() : m_strError + "; ";
-        m_strError = strEarlier + "could not remove the temporary file " + m_strTemp + ": " + SystemText(errno);
-        return false;
-    }
+    if (::unlink(m_strTemp.c_str()) != 0 && errno != ENOENT)
+        return AppendError("could not remove the temporary file " + m_strTemp, errno);
     return true;
 }
 
@@ -589,11 +591,7 @@ bool COutputFile::CImpl::RestoreEarlierContent()
         nErrno = errno;
     if (nErrno == 0 && ::fsync(m_nFd) != 0)
         nErrno = errno;
-    if (nErrno == 0)
-        return true;
-    const std::string strEarlier = m_strError.empty() ? std::string() : m_strError + "; ";
-    m_strError = strEarlier + "the earlier content could not be written back: " + SystemText(nErrno);
-    return false;
+    return nErrno == 0 || AppendError("the earlier content could not be written back", nErrno);
 }
 
 bool COutputFile::CImpl::SyncFolder()

@@ -19,6 +19,21 @@ const char kFsxPlan[] =
 const char kXPlanePlan[] = "I\n3 version\n1\n0\n";
 const char kNotAPlan[] = "Hello\n";
 
+// An input file of each kind, and the status line it gives.
+struct CInputRow {
+    const char* name;
+    const char* bytes;  // nullptr: no such file
+    InputKind nKind;
+    const char* status;
+};
+const CInputRow kInputRows[] = {
+    {"fs9", kFs9Plan, INPUT_FS9, kFs9Detected},
+    {"fsx", kFsxPlan, INPUT_FSX, kFsxDetected},
+    {"xplane", kXPlanePlan, INPUT_XPLANE, kXPlaneDetected},
+    {"not a plan", kNotAPlan, INPUT_INVALID, kInvalid},
+    {"missing file", nullptr, INPUT_INVALID, kInvalid},
+};
+
 // The dialog on a fake host, initialised as the window system does.
 class RoutemillDlgTest : public ::testing::Test {
 public:
@@ -82,19 +97,7 @@ TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)
 TEST(OnInitDialogWithStartFile, TakesTheFileAsIfChosenWithInputFile)
 {
     CTempDir dir;
-    struct Row {
-        const char* name;
-        const char* bytes;  // nullptr: no such file
-        InputKind nKind;
-        const char* status;
-    };
-    const Row rows[] = {
-        {"fs9", kFs9Plan, INPUT_FS9, kFs9Detected},
-        {"xplane", kXPlanePlan, INPUT_XPLANE, kXPlaneDetected},
-        {"not a plan", kNotAPlan, INPUT_INVALID, kInvalid},
-        {"missing file", nullptr, INPUT_INVALID, kInvalid},
-    };
-    for (const Row& row : rows) {
+    for (const CInputRow& row : kInputRows) {
         SCOPED_TRACE(row.name);
         const std::string input = dir.Path(row.name);
         if (row.bytes)
@@ -216,22 +219,9 @@ TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
 
 TEST_F(OnBnClickedInputFile, DetectsKindKeepsOutputEmptiesResult)
 {
-    struct Row {
-        const char* name;
-        const char* bytes;  // nullptr: no such file
-        InputKind nKind;
-        const char* status;
-    };
-    const Row rows[] = {
-        {"fs9", kFs9Plan, INPUT_FS9, kFs9Detected},
-        {"fsx", kFsxPlan, INPUT_FSX, kFsxDetected},
-        {"xplane", kXPlanePlan, INPUT_XPLANE, kXPlaneDetected},
-        {"not a plan", kNotAPlan, INPUT_INVALID, kInvalid},
-        {"missing file", nullptr, INPUT_INVALID, kInvalid},
-    };
     const std::string output = m_dir.Path("out.FP");
     ChooseOutput(output);
-    for (const Row& row : rows) {
+    for (const CInputRow& row : kInputRows) {
         SCOPED_TRACE(row.name);
         const std::string input = m_dir.Path(std::string(row.name) + ".plan");
         if (row.bytes)

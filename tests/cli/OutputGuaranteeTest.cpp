@@ -154,6 +154,62 @@ CRunOptions AsUs(const CScene&, const std::string&)
     return {};
 }
 
+// Scenes: the output path each makes.
+std::string NewPlan(const CScene& s)
+{
+    return s.Path("plan.FP");
+}
+
+std::string EarlierPlan(const CScene& s)
+{
+    return s.Earlier("plan.FP");
+}
+
+// plan.FP with a second name, other.FP.
+std::string HardLinkedPlan(const CScene& s)
+{
+    const std::string output = s.Earlier("plan.FP");
+    std::filesystem::create_hard_link(output, s.Path("other.FP"));
+    return output;
+}
+
+// link.FP naming real.FP, which holds the earlier file.
+std::string LinkToEarlier(const CScene& s)
+{
+    s.Earlier("real.FP");
+    std::filesystem::create_symlink("real.FP", s.Path("link.FP"));
+    return s.Path("link.FP");
+}
+
+// link.FP naming new.FP, which does not exist.
+std::string DanglingLink(const CScene& s)
+{
+    std::filesystem::create_symlink("new.FP", s.Path("link.FP"));
+    return s.Path("link.FP");
+}
+
+// The run under strace with these filters.
+std::function<CRunOptions(const CScene&, const std::string&)> Inject(std::vector<std::string> filters)
+{
+    return [filters](const CScene&, const std::string&) {
+        CRunOptions options;
+        options.wrapper = Strace(filters);
+        return options;
+    };
+}
+
+// Every stat of the output path fails with EIO, for the user nUid (-1: us).
+std::function<CRunOptions(const CScene&, const std::string&)> LookingAtTheOutputFails(int nUid)
+{
+    return [nUid](const CScene&, const std::string& output) {
+        CRunOptions options;
+        options.nUid = nUid;
+        options.wrapper = Strace({"trace=newfstatat,statx", "inject=newfstatat,statx:error=EIO"});
+        options.wrapper.insert(options.wrapper.begin() + 1, {"-P", output});
+        return options;
+    };
+}
+
 class OutputGuarantee : public ::testing::Test {
 protected:
     void SetUp() override
@@ -237,19 +293,9 @@ TEST_F(OutputGuarantee, KeepsTheFileItsLinksOwnerAndMode)
         {"a file of one link is replaced, keeping its mode",
          [](const CScene& s) { return s.Earlier("plan.FP", 0640); }, AsUs, Ends::kSuccess, true, false},
         {"a hard-linked file is rewritten in place, so every name shows the new plan",
-         [](const CScene& s) {
-             const std::string output = s.Earlier("plan.FP");
-             std::filesystem::create_hard_link(output, s.Path("other.FP"));
-             return output;
-         },
-         AsUs, Ends::kSuccess, true, true},
+         HardLinkedPlan, AsUs, Ends::kSuccess, true, true},
         {"the other name of a hard-linked file shows the new plan too",
-         [](const CScene& s) {
-             s.Earlier("plan.FP");
-             std::filesystem::create_hard_link(s.Path("plan.FP"), s.Path("other.FP"));
-             return s.Path("plan.FP");
-         },
-         AsUs, Ends::kSuccess, true, true, false, "other.FP"},
+         HardLinkedPlan, AsUs, Ends::kSuccess, true, true, false, "other.FP"},
         {"our own writable file in a folder we may not write (0555)",
          [](const CScene& s) {
              const std::string output = s.Earlier("plan.FP");
@@ -294,24 +340,13 @@ TEST_F(OutputGuarantee, SymbolicLinksAreFollowedAndNeverReplaced)
 {
     const Row rows[] = {
         {"a link has the file it names replaced",
-         [](const CScene& s) {
-             s.Earlier("real.FP");
-             std::filesystem::create_symlink("real.FP", s.Path("link.FP"));
-             return s.Path("link.FP");
-         },
+         LinkToEarlier,
          AsUs, Ends::kSuccess, true, false, false, "real.FP"},
         {"the link itself stays a link",
-         [](const CScene& s) {
-             s.Earlier("real.FP");
-             std::filesystem::create_symlink("real.FP", s.Path("link.FP"));
-             return s.Path("link.FP");
-         },
+         LinkToEarlier,
          AsUs, Ends::kSuccess, false, false, false, "link.FP"},
         {"a dangling link creates the file it names",
-         [](const CScene& s) {
-             std::filesystem::create_symlink("new.FP", s.Path("link.FP"));
-             return s.Path("link.FP");
-         },
+         DanglingLink,
          AsUs, Ends::kSuccess, true, false, false, "new.FP"},
         {"a loop of links fails and stays a loop",
          [](const CScene& s) {
@@ -321,27 +356,12 @@ TEST_F(OutputGuarantee, SymbolicLinksAreFollowedAndNeverReplaced)
          },
          AsUs, Ends::kWriteError, false, false, false, "a.FP"},
         {"a link that cannot be read fails; the file it names keeps its plan",
-         [](const CScene& s) {
-             s.Earlier("real.FP");
-             std::filesystem::create_symlink("real.FP", s.Path("link.FP"));
-             return s.Path("link.FP");
-         },
-         [](const CScene&, const std::string&) {
-             CRunOptions options;
-             options.wrapper = Strace({"trace=readlink", "inject=readlink:error=EIO"});
-             return options;
-         },
+         LinkToEarlier,
+         Inject({"trace=readlink", "inject=readlink:error=EIO"}),
          Ends::kWriteError, false, true, true, "real.FP"},
         {"a dangling link that cannot be read fails and stays a link",
-         [](const CScene& s) {
-             std::filesystem::create_symlink("new.FP", s.Path("link.FP"));
-             return s.Path("link.FP");
-         },
-         [](const CScene&, const std::string&) {
-             CRunOptions options;
-             options.wrapper = Strace({"trace=readlink", "inject=readlink:error=EIO:when=2+"});
-             return options;
-         },
+         DanglingLink,
+         Inject({"trace=readlink", "inject=readlink:error=EIO:when=2+"}),
          Ends::kWriteError, false, false, true, "link.FP"},
     };
     for (const Row& row : rows)
@@ -353,13 +373,6 @@ TEST_F(OutputGuarantee, SymbolicLinksAreFollowedAndNeverReplaced)
 // rewrite in place that keeps it.
 TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
 {
-    auto inject = [](std::vector<std::string> filters) {
-        return [filters](const CScene&, const std::string&) {
-            CRunOptions options;
-            options.wrapper = Strace(filters);
-            return options;
-        };
-    };
     const Row rows[] = {
         {"looking at the file fails: a read-only file of ours is not replaced",
          [](const CScene& s) {
@@ -367,25 +380,14 @@ TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
              Chown(output, kOtherUser);
              return output;
          },
-         [](const CScene&, const std::string& output) {
-             CRunOptions options;
-             options.nUid = kOtherUser;
-             options.wrapper = Strace({"trace=newfstatat,statx", "inject=newfstatat,statx:error=EIO"});
-             options.wrapper.insert(options.wrapper.begin() + 1, {"-P", output});
-             return options;
-         },
+         LookingAtTheOutputFails(kOtherUser),
          Ends::kWriteError, false, true, true},
         {"looking at the file fails: a writable file is not replaced either",
-         [](const CScene& s) { return s.Earlier("plan.FP"); },
-         [](const CScene&, const std::string& output) {
-             CRunOptions options;
-             options.wrapper = Strace({"trace=newfstatat,statx", "inject=newfstatat,statx:error=EIO"});
-             options.wrapper.insert(options.wrapper.begin() + 1, {"-P", output});
-             return options;
-         },
+         EarlierPlan,
+         LookingAtTheOutputFails(-1),
          Ends::kWriteError, false, true, true},
         {"fchmod fails: the file is rewritten in place and keeps its mode",
-         [](const CScene& s) { return s.Earlier("plan.FP", 0640); }, inject({"trace=fchmod", "inject=fchmod:error=EPERM"}),
+         [](const CScene& s) { return s.Earlier("plan.FP", 0640); }, Inject({"trace=fchmod", "inject=fchmod:error=EPERM"}),
          Ends::kSuccess, true, true, true},
         {"fchown fails: the file is rewritten in place and keeps its owner",
          [](const CScene& s) {
@@ -393,29 +395,21 @@ TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
              Chown(output, kOtherUser);
              return output;
          },
-         inject({"trace=fchown", "inject=fchown:error=EPERM"}), Ends::kSuccess, true, true, true},
-        {"writing the new file fails", [](const CScene& s) { return s.Earlier("plan.FP"); },
-         inject({"trace=write", "inject=write:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
-        {"writing a new file fails", [](const CScene& s) { return s.Path("plan.FP"); },
-         inject({"trace=write", "inject=write:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
-        {"syncing the new file fails", [](const CScene& s) { return s.Earlier("plan.FP"); },
-         inject({"trace=fsync", "inject=fsync:error=EIO:when=1"}), Ends::kWriteError, false, true, true},
-        {"the rename fails", [](const CScene& s) { return s.Earlier("plan.FP"); },
-         inject({"trace=rename", "inject=rename:error=EIO"}), Ends::kWriteError, false, true, true},
+         Inject({"trace=fchown", "inject=fchown:error=EPERM"}), Ends::kSuccess, true, true, true},
+        {"writing the new file fails", EarlierPlan,
+         Inject({"trace=write", "inject=write:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
+        {"writing a new file fails", NewPlan,
+         Inject({"trace=write", "inject=write:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
+        {"syncing the new file fails", EarlierPlan,
+         Inject({"trace=fsync", "inject=fsync:error=EIO:when=1"}), Ends::kWriteError, false, true, true},
+        {"the rename fails", EarlierPlan,
+         Inject({"trace=rename", "inject=rename:error=EIO"}), Ends::kWriteError, false, true, true},
         {"rewriting in place fails half way: the earlier content is written back",
-         [](const CScene& s) {
-             const std::string output = s.Earlier("plan.FP");
-             std::filesystem::create_hard_link(output, s.Path("other.FP"));
-             return output;
-         },
-         inject({"trace=write", "inject=write:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
+         HardLinkedPlan,
+         Inject({"trace=write", "inject=write:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
         {"syncing in place fails: the earlier content is written back",
-         [](const CScene& s) {
-             const std::string output = s.Earlier("plan.FP");
-             std::filesystem::create_hard_link(output, s.Path("other.FP"));
-             return output;
-         },
-         inject({"trace=fsync", "inject=fsync:error=EIO:when=1"}), Ends::kWriteError, false, true, true},
+         HardLinkedPlan,
+         Inject({"trace=fsync", "inject=fsync:error=EIO:when=1"}), Ends::kWriteError, false, true, true},
     };
     for (const Row& row : rows)
         Check(row);
@@ -425,16 +419,7 @@ TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
 TEST_F(OutputGuarantee, SignalsAndLimitsLeaveNoTemporaryFile)
 {
     auto signalAtWrite = [](const char* pszSignal) {
-        return [pszSignal](const CScene&, const std::string&) {
-            CRunOptions options;
-            options.wrapper = Strace({"trace=write", std::string("inject=write:signal=") + pszSignal + ":when=1"});
-            return options;
-        };
-    };
-    auto hardLinked = [](const CScene& s) {
-        const std::string output = s.Earlier("plan.FP");
-        std::filesystem::create_hard_link(output, s.Path("other.FP"));
-        return output;
+        return Inject({"trace=write", std::string("inject=write:signal=") + pszSignal + ":when=1"});
     };
     auto sizeLimit = [](const CScene&, const std::string&) {
         CRunOptions options;
@@ -442,19 +427,19 @@ TEST_F(OutputGuarantee, SignalsAndLimitsLeaveNoTemporaryFile)
         return options;
     };
     const Row rows[] = {
-        {"SIGTERM", [](const CScene& s) { return s.Earlier("plan.FP"); }, signalAtWrite("SIGTERM"), Ends::kSignal,
+        {"SIGTERM", EarlierPlan, signalAtWrite("SIGTERM"), Ends::kSignal,
          false, true, true},
-        {"SIGINT", [](const CScene& s) { return s.Earlier("plan.FP"); }, signalAtWrite("SIGINT"), Ends::kSignal, false,
+        {"SIGINT", EarlierPlan, signalAtWrite("SIGINT"), Ends::kSignal, false,
          true, true},
-        {"SIGHUP on a new file", [](const CScene& s) { return s.Path("plan.FP"); }, signalAtWrite("SIGHUP"),
+        {"SIGHUP on a new file", NewPlan, signalAtWrite("SIGHUP"),
          Ends::kSignal, false, true, true},
-        {"SIGTERM while rewriting in place: the earlier content is back first", hardLinked, signalAtWrite("SIGTERM"),
+        {"SIGTERM while rewriting in place: the earlier content is back first", HardLinkedPlan, signalAtWrite("SIGTERM"),
          Ends::kSignal, false, true, true},
-        {"a file-size limit", [](const CScene& s) { return s.Earlier("plan.FP"); }, sizeLimit, Ends::kWriteError,
+        {"a file-size limit", EarlierPlan, sizeLimit, Ends::kWriteError,
          false, true},
-        {"a file-size limit on a new file", [](const CScene& s) { return s.Path("plan.FP"); }, sizeLimit,
+        {"a file-size limit on a new file", NewPlan, sizeLimit,
          Ends::kWriteError, false, true},
-        {"a file-size limit while rewriting in place", hardLinked, sizeLimit, Ends::kWriteError, false, true},
+        {"a file-size limit while rewriting in place", HardLinkedPlan, sizeLimit, Ends::kWriteError, false, true},
     };
     for (const Row& row : rows)
         Check(row);

@@ -8,15 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "convert/ConvertPlan.h"
+#include "model/SystemError.h"
 #include "readers/DetectInputKind.h"
-#include "writer/OutputFile.h"
 
 namespace {
 
@@ -43,7 +42,9 @@ const char kUsage[] =
     "Exit status:\n"
     "  0   every conversion succeeded\n"
     "  1   an input could not be read (its output was neither created nor changed)\n"
-    "  2   an output could not be written (an earlier file there is kept)\n"
+    "  2   an output could not be written: an earlier file there is kept, unless\n"
+    "      the reason starts with \"the new file is in place\" (it could not be\n"
+    "      made durable)\n"
     "  64  wrong arguments, or DIR is not an existing folder\n"
     "  74  the result lines could not be written to standard output\n"
     "With several inputs, the status is the highest of theirs (0, 1, 2).\n";
@@ -136,7 +137,7 @@ public:
         if (m_nErrno == 0)
             return true;
         std::fprintf(stderr, "%s: cannot write the results to standard output: %s\n", kProgram,
-                     std::system_category().message(m_nErrno).c_str());
+                     SystemErrorText(m_nErrno).c_str());
         return false;
     }
 
@@ -169,17 +170,15 @@ public:
         std::string strReason;
         std::string strReasonPath;
 
-        CFileIdentity output;
-        const bool bOutputExists = GetFileIdentity(strOutputFile, output);
-        if (bOutputExists && m_written.contains(output)) {
+        if (AlreadyWritten(strOutputFile)) {
             result = CONVERT_WRITE_ERROR;
             strReasonPath = strOutputFile;
             strReason = "already written from an earlier input of this run; not overwritten";
         } else {
             result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile, &strReason);
             strReasonPath = result == CONVERT_READ_ERROR ? strInputFile : strOutputFile;
-            if (result == CONVERT_SUCCESS && GetFileIdentity(strOutputFile, output))
-                m_written.insert(output);
+            if (result == CONVERT_SUCCESS)
+                m_written.push_back(strOutputFile);
         }
 
         m_lines.Print(prefix, InputStatusText(nInputKind));
@@ -191,8 +190,18 @@ public:
     }
 
 private:
+    // Whether path names a file that an earlier conversion of this run wrote
+    // (under this name or another: a link, a hard link, "./").
+    bool AlreadyWritten(const std::string& path) const
+    {
+        return std::any_of(m_written.begin(), m_written.end(), [&path](const std::string& written) {
+            std::error_code error;
+            return std::filesystem::equivalent(path, written, error);
+        });
+    }
+
     CResultLines& m_lines;
-    std::set<CFileIdentity> m_written;  // outputs this run wrote
+    std::vector<std::string> m_written;  // outputs this run wrote
 };
 
 }  // namespace
@@ -221,7 +230,8 @@ int main(int argc, char** argv)
     if (!args.bOutputDir) {
         nExitStatus = converter.Convert(args.paths[0], args.paths[1], "");
     } else {
-        if (!IsExistingFolder(args.strOutputDir)) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(args.strOutputDir, error)) {
             PrintReason(args.strOutputDir, "not an existing folder");
             return kExitUsage;
         }

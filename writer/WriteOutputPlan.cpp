@@ -9,100 +9,93 @@
 
 namespace {
 
-// Writes text with "&", "<" and ">" escaped so the file stays well-formed;
+// Appends text with "&", "<" and ">" escaped so the file stays well-formed;
 // every other byte, including those above 0x7F, goes out unchanged.
-void WriteXmlText(std::ostream& stream, std::string_view text)
+void AppendXmlText(std::string& out, std::string_view text)
 {
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* escape = nullptr;
+        std::string_view escape;
         switch (text[i]) {
         case '&': escape = "&amp;"; break;
         case '<': escape = "&lt;"; break;
         case '>': escape = "&gt;"; break;
         default: continue;
         }
-        stream.write(text.data() + start, static_cast<std::streamsize>(i - start));
-        stream << escape;
+        out.append(text.data() + start, i - start);
+        out.append(escape);
         start = i + 1;
     }
-    stream.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+    out.append(text.data() + start, text.size() - start);
 }
 
 // Fixed point, six decimals, "." whatever the locale; to_chars writes
 // "-0.000000" for negative zero and for negatives that round to zero.
-void WriteCoordinate(std::ostream& stream, double dValue)
+void AppendCoordinate(std::string& out, double dValue)
 {
-    char buffer[400];  // room for the largest double in fixed notation
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, dValue, std::chars_format::fixed, 6);
-    if (ec == std::errc())
-        stream.write(buffer, ptr - buffer);
-    else
-        stream.setstate(std::ios::failbit);
+    char buffer[400];  // any double in fixed notation fits, so to_chars cannot fail
+    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, dValue, std::chars_format::fixed, 6);
+    out.append(buffer, ec == std::errc() ? static_cast<std::size_t>(ptr - buffer) : 0);
 }
 
-void WriteLine(std::ostream& stream, int nTabs, std::string_view text)
+void AppendWaypoint(std::string& out, const CWaypoint& waypoint)
 {
-    for (int i = 0; i < nTabs; ++i)
-        stream << '\t';
-    stream << text << "\r\n";
+    out.append("\t\t\t<Route_Waypoint>\r\n\t\t\t\t<Name>");
+    AppendXmlText(out, waypoint.m_strName);
+    out.append("</Name>\r\n\t\t\t\t<Type>Normal</Type>\r\n\t\t\t\t<Latitude>");
+    AppendCoordinate(out, waypoint.m_dLatitude);
+    out.append("</Latitude>\r\n\t\t\t\t<Longitude>");
+    AppendCoordinate(out, waypoint.m_dLongitude);
+    out.append("</Longitude>\r\n"
+               "\t\t\t\t<Speed>0</Speed>\r\n"
+               "\t\t\t\t<Altitude>0</Altitude>\r\n"
+               "\t\t\t\t<AltitudeCons>0</AltitudeCons>\r\n"
+               "\t\t\t\t<AltitudeRestriction>none</AltitudeRestriction>\r\n"
+               "\t\t\t</Route_Waypoint>\r\n");
 }
+
+// A waypoint's block without its name is about 300 bytes; a little more
+// keeps the string from growing again for names of a few characters.
+constexpr std::size_t kWaypointBytes = 320;
 
 }  // namespace
 
 void CWaypoint::WriteXml(std::ostream& stream) const
 {
-    WriteLine(stream, 3, "<Route_Waypoint>");
-    stream << "\t\t\t\t<Name>";
-    WriteXmlText(stream, m_strName);
-    stream << "</Name>\r\n";
-    WriteLine(stream, 4, "<Type>Normal</Type>");
-    stream << "\t\t\t\t<Latitude>";
-    WriteCoordinate(stream, m_dLatitude);
-    stream << "</Latitude>\r\n";
-    stream << "\t\t\t\t<Longitude>";
-    WriteCoordinate(stream, m_dLongitude);
-    stream << "</Longitude>\r\n";
-    WriteLine(stream, 4, "<Speed>0</Speed>");
-    WriteLine(stream, 4, "<Altitude>0</Altitude>");
-    WriteLine(stream, 4, "<AltitudeCons>0</AltitudeCons>");
-    WriteLine(stream, 4, "<AltitudeRestriction>none</AltitudeRestriction>");
-    WriteLine(stream, 3, "</Route_Waypoint>");
+    std::string block;
+    AppendWaypoint(block, *this);
+    stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+std::string RenderOutputPlan(const CFlightPlan& plan)
+{
+    std::string out;
+    out.reserve(256 + plan.m_waypoints.size() * kWaypointBytes);
+    out.append("<FLIGHTPLAN>\r\n\t<OriginAirport>");
+    AppendXmlText(out, plan.m_strDeparture);
+    out.append("</OriginAirport>\r\n\t<DestinationAirport>");
+    AppendXmlText(out, plan.m_strDestination);
+    out.append("</DestinationAirport>\r\n\t<ROUTE>\r\n\t\t<LEGS>\r\n");
+    for (const auto& waypoint : plan.m_waypoints)
+        AppendWaypoint(out, *waypoint);
+    out.append("\t\t</LEGS>\r\n\t</ROUTE>\r\n</FLIGHTPLAN>\r\n");
+    return out;
 }
 
 bool WriteOutputPlan(const CFlightPlan& plan, std::ostream& stream)
 {
-    WriteLine(stream, 0, "<FLIGHTPLAN>");
-    stream << "\t<OriginAirport>";
-    WriteXmlText(stream, plan.m_strDeparture);
-    stream << "</OriginAirport>\r\n";
-    stream << "\t<DestinationAirport>";
-    WriteXmlText(stream, plan.m_strDestination);
-    stream << "</DestinationAirport>\r\n";
-    WriteLine(stream, 1, "<ROUTE>");
-    WriteLine(stream, 2, "<LEGS>");
-    for (const auto& waypoint : plan.m_waypoints)
-        waypoint->WriteXml(stream);
-    WriteLine(stream, 2, "</LEGS>");
-    WriteLine(stream, 1, "</ROUTE>");
-    WriteLine(stream, 0, "</FLIGHTPLAN>");
+    const std::string text = RenderOutputPlan(plan);
+    stream.write(text.data(), static_cast<std::streamsize>(text.size()));
     stream.flush();
     return static_cast<bool>(stream);
 }
 
 bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
-    COutputFile output;
-    if (output.Open(path)) {
-        // A stream that failed holds a plan cut short: never put it in place.
-        if (WriteOutputPlan(plan, output.Stream())) {
-            if (output.Commit())
-                return true;
-        } else {
-            output.Abandon();
-        }
-    }
+    std::string strError;
+    if (SaveOutputFile(path, RenderOutputPlan(plan), strError))
+        return true;
     if (pstrReason)
-        *pstrReason = output.Error().empty() ? "cannot write the plan" : output.Error();
+        *pstrReason = strError.empty() ? "cannot write the plan" : strError;
     return false;
 }

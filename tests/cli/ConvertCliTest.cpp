@@ -174,8 +174,10 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
         {"a reader stopped", m_dir.Path("stopped.pln"), output, 1, m_dir.Path("stopped.pln"), "line 2: waypoint.0"},
         {"missing output folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("missing/out.FP"), 2,
          m_dir.Path("missing/out.FP"), "No such file or directory"},
-        {"output is a folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path(""), 2, m_dir.Path(""),
+        {"output is a folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("."), 2, m_dir.Path("."),
          "Is a directory"},
+        {"output ends with /", TestDataPath("xplane_worked_example.fms"), m_dir.Path("out.FP/"), 2,
+         m_dir.Path("out.FP/"), "not a file name (ends with /)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -403,10 +403,10 @@ TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
         {"syncing the new file fails", EarlierPlan,
          Inject({"trace=fsync", "inject=fsync:error=EIO:when=1"}), Ends::kWriteError, false, true, true},
         {"the rename fails", EarlierPlan,
-         Inject({"trace=rename", "inject=rename:error=EIO"}), Ends::kWriteError, false, true, true},
+         Inject({"trace=renameat,renameat2", "inject=renameat,renameat2:error=EIO"}), Ends::kWriteError, false, true, true},
         {"rewriting in place fails half way: the earlier content is written back",
          HardLinkedPlan,
-         Inject({"trace=write", "inject=write:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
+         Inject({"trace=pwrite64", "inject=pwrite64:error=ENOSPC:when=1"}), Ends::kWriteError, false, true, true},
         {"syncing in place fails: the earlier content is written back",
          HardLinkedPlan,
          Inject({"trace=fsync", "inject=fsync:error=EIO:when=1"}), Ends::kWriteError, false, true, true},
@@ -418,8 +418,9 @@ TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
 // Signals while the plan is written, and a file-size limit.
 TEST_F(OutputGuarantee, SignalsAndLimitsLeaveNoTemporaryFile)
 {
+    // The plan goes out with write() into a new file, with pwrite() in place.
     auto signalAtWrite = [](const char* pszSignal) {
-        return Inject({"trace=write", std::string("inject=write:signal=") + pszSignal + ":when=1"});
+        return Inject({"trace=write,pwrite64", std::string("inject=write,pwrite64:signal=") + pszSignal + ":when=1"});
     };
     auto sizeLimit = [](const CScene&, const std::string&) {
         CRunOptions options;
@@ -454,7 +455,7 @@ TEST_F(OutputGuarantee, AFailedCleanupIsReported)
         GTEST_SKIP() << "the sanitizer runtime's own writes meet the injected error";
     const std::string output = m_dir.Path("plan.FP");
     CRunOptions options;
-    options.wrapper = Strace({"trace=write,unlink", "inject=write:error=ENOSPC:when=1", "inject=unlink:error=EIO"});
+    options.wrapper = Strace({"trace=write,unlinkat", "inject=write:error=ENOSPC:when=1", "inject=unlinkat:error=EIO"});
     const CConvertRun run = RunConvert({m_scene.input, output}, options);
     EXPECT_EQ(run.nExitStatus, 2);
     EXPECT_NE(run.strErr.find("could not remove the temporary file " + m_dir.Path(".routemill-")), std::string::npos)
@@ -463,9 +464,10 @@ TEST_F(OutputGuarantee, AFailedCleanupIsReported)
 }
 
 // The rename is made durable: the new file is synced before it, the folder
-// after it. The process never sets its umask (which would race with other
-// threads of the dialog).
-TEST_F(OutputGuarantee, TheRenameIsSyncedAndTheUmaskLeftAlone)
+// after it, and the temporary file is created, renamed and the folder synced
+// through one descriptor of the folder. The process never sets its umask
+// (which would race with other threads of the dialog).
+TEST_F(OutputGuarantee, TheRenameIsSyncedInTheFolderItLookedAt)
 {
     if (!HaveStrace())
         FAIL() << "strace is needed (scripts/install-deps installs it)";
@@ -478,36 +480,46 @@ TEST_F(OutputGuarantee, TheRenameIsSyncedAndTheUmaskLeftAlone)
             WriteFileBytes(output, kEarlier);
         CRunOptions options;
         options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-o", log, "-E", kNoLeakCheck,
-                           "-e", "trace=openat,rename,fsync,umask,close"};
+                           "-e", "trace=openat,renameat,renameat2,fsync,umask,close"};
         ASSERT_EQ(RunConvert({m_scene.input, output}, options).nExitStatus, 0);
 
-        // The calls in order, file descriptors told apart by what they were opened on.
+        // The calls in order, descriptors told apart by what they were opened on.
         std::ifstream trace(log);
         std::string line;
         const std::string folder = m_dir.Path("").substr(0, m_dir.Path("").size() - 1);
         std::map<std::string, std::string> opened;  // descriptor -> what it was last opened on
         std::vector<std::string> events;
+        auto descriptorAfter = [&line](std::size_t start) {
+            return line.substr(start, line.find_first_of(",)", start) - start);
+        };
         while (std::getline(trace, line)) {
             if (line.find("umask(") != std::string::npos)
                 events.push_back("umask");
             const std::size_t result = line.rfind("= ");
             if (line.find("openat(") != std::string::npos && result != std::string::npos) {
                 const std::string fd = line.substr(result + 2, line.find(' ', result + 2) - result - 2);
-                if (line.find("/.routemill-") != std::string::npos)
-                    opened[fd] = "file";
+                const std::size_t call = line.find("openat(") + 7;
+                if (line.find("\".routemill-") != std::string::npos)
+                    opened[fd] = "file in " + opened[descriptorAfter(call)];
                 else if (line.find("\"" + folder + "\", O_RDONLY|O_CLOEXEC|O_DIRECTORY") != std::string::npos)
                     opened[fd] = "folder";
                 else
                     opened[fd] = "other";
             }
-            if (line.find("rename(") != std::string::npos && line.find("= 0") != std::string::npos)
-                events.push_back("rename");
-            if (line.find("fsync(") != std::string::npos) {
-                const std::size_t open = line.find("fsync(") + 6;
-                events.push_back("fsync " + opened[line.substr(open, line.find(')') - open)]);
+            for (const char* pszRename : {"renameat(", "renameat2("}) {
+                const std::size_t call = line.find(pszRename);
+                if (call != std::string::npos && line.find("= 0") != std::string::npos) {
+                    const std::size_t first = call + std::string_view(pszRename).size();
+                    const std::size_t second = line.find(", ", line.find(", ", first) + 2) + 2;
+                    events.push_back("rename in " + opened[descriptorAfter(first)] + " to "
+                                     + opened[descriptorAfter(second)]);
+                }
             }
+            if (line.find("fsync(") != std::string::npos)
+                events.push_back("fsync " + opened[descriptorAfter(line.find("fsync(") + 6)]);
         }
-        EXPECT_EQ(events, (std::vector<std::string>{"fsync file", "rename", "fsync folder"}));
+        EXPECT_EQ(events, (std::vector<std::string>{"fsync file in folder", "rename in folder to folder",
+                                                    "fsync folder"}));
     }
 }
 

@@ -125,6 +125,9 @@ TEST_F(ConvertCliFaults, AReadOnlyFolderKeepsTheEarlierOutput)
         if (!mount.Mounted() || !mount.RemountReadOnly())
             GTEST_SKIP() << "as root a read-only folder needs a read-only mount, which failed here";
     } else {
+        // Without root, a folder and a file we may not write (a writable
+        // file in a locked folder is rewritten in place, as it should be).
+        std::filesystem::permissions(earlier, std::filesystem::perms::owner_read);
         std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
 

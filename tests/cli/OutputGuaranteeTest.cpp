@@ -15,6 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -103,8 +108,11 @@ std::set<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
+// Only root can give a file away; without root the row is skipped.
 void Chown(const std::string& path, uid_t nUid)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
     ASSERT_EQ(::lchown(path.c_str(), nUid, nUid), 0) << path;
 }
 
@@ -119,6 +127,7 @@ struct CScene {
     std::string folder;
     std::string input;
     std::string Path(const std::string& name) const { return folder + "/" + name; }
+    std::string EarlierFile(const std::string& name) const { return Earlier(name); }
     std::string Earlier(const std::string& name, mode_t nMode = 0644) const
     {
         WriteFileBytes(Path(name), kEarlier);
@@ -214,8 +223,6 @@ class OutputGuarantee : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "these cases take another user's part, which needs root";
         Chmod(m_dir.Path(""), 0755);
         m_scene.folder = m_dir.Path("out");
         m_scene.input = m_dir.Path("in.fms");
@@ -235,9 +242,13 @@ protected:
         std::filesystem::create_directory(m_scene.folder);
         Chmod(m_scene.folder, 0777);
         const std::string output = row.setup(m_scene);
-        const CRunOptions options = row.options(m_scene, output);
-        if (kSanitizerRuntime && InjectsErrors(options.wrapper))
+        if (IsSkipped() || HasFatalFailure())
             return;
+        const CRunOptions options = row.options(m_scene, output);
+        if (options.nUid >= 0 && ::geteuid() != 0)
+            GTEST_SKIP() << "taking another user's part needs root";
+        if (kSanitizerRuntime && InjectsErrors(options.wrapper))
+            GTEST_SKIP() << "the sanitizer runtime's own system calls would meet the injected error";
         const std::string watched = row.watch.empty() ? output : m_scene.Path(row.watch);
         const CFileState before = StateOf(watched);
         std::set<std::string> entries = FolderEntries(m_scene.folder);
@@ -287,9 +298,33 @@ protected:
     std::string m_strNew;
 };
 
-TEST_F(OutputGuarantee, KeepsTheFileItsLinksOwnerAndMode)
+// One row of a table is one test, so that a row that cannot run here is
+// reported as skipped with its reason.
+class OutputGuaranteeRow : public OutputGuarantee, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(OutputGuaranteeRow, Holds)
 {
-    const Row rows[] = {
+    Check(GetParam());
+}
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string name;
+    bool bUpper = true;
+    for (const char ch : std::string_view(info.param.name)) {
+        if (std::isalnum(static_cast<unsigned char>(ch))) {
+            name += bUpper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+            bUpper = false;
+        } else {
+            bUpper = true;
+        }
+    }
+    return name;
+}
+
+std::vector<Row> KeepsTheFileItsLinksOwnerAndModeRows()
+{
+        return {
         {"a file of one link is replaced, keeping its mode",
          [](const CScene& s) { return s.Earlier("plan.FP", 0640); }, AsUs, Ends::kSuccess, true, false},
         {"a hard-linked file is rewritten in place, so every name shows the new plan",
@@ -332,13 +367,12 @@ TEST_F(OutputGuarantee, KeepsTheFileItsLinksOwnerAndMode)
          },
          AsOtherUser, Ends::kWriteError, false, true},
     };
-    for (const Row& row : rows)
-        Check(row);
 }
+INSTANTIATE_TEST_SUITE_P(KeepsTheFileItsLinksOwnerAndMode, OutputGuaranteeRow, ::testing::ValuesIn(KeepsTheFileItsLinksOwnerAndModeRows()), RowName);
 
-TEST_F(OutputGuarantee, SymbolicLinksAreFollowedAndNeverReplaced)
+std::vector<Row> SymbolicLinksAreFollowedAndNeverReplacedRows()
 {
-    const Row rows[] = {
+        return {
         {"a link has the file it names replaced",
          LinkToEarlier,
          AsUs, Ends::kSuccess, true, false, false, "real.FP"},
@@ -364,16 +398,15 @@ TEST_F(OutputGuarantee, SymbolicLinksAreFollowedAndNeverReplaced)
          Inject({"trace=readlink", "inject=readlink:error=EIO:when=2+"}),
          Ends::kWriteError, false, false, true, "link.FP"},
     };
-    for (const Row& row : rows)
-        Check(row);
 }
+INSTANTIATE_TEST_SUITE_P(SymbolicLinksAreFollowedAndNeverReplaced, OutputGuaranteeRow, ::testing::ValuesIn(SymbolicLinksAreFollowedAndNeverReplacedRows()), RowName);
 
 // One failing call fails the conversion and changes nothing, or, for the
 // calls that give the new file the earlier one's identity, switches to a
 // rewrite in place that keeps it.
-TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
+std::vector<Row> OneFailingCallFailsClosedRows()
 {
-    const Row rows[] = {
+        return {
         {"looking at the file fails: a read-only file of ours is not replaced",
          [](const CScene& s) {
              const std::string output = s.Earlier("plan.FP", 0444);
@@ -411,12 +444,11 @@ TEST_F(OutputGuarantee, OneFailingCallFailsClosed)
          HardLinkedPlan,
          Inject({"trace=fsync", "inject=fsync:error=EIO:when=1"}), Ends::kWriteError, false, true, true},
     };
-    for (const Row& row : rows)
-        Check(row);
 }
+INSTANTIATE_TEST_SUITE_P(OneFailingCallFailsClosed, OutputGuaranteeRow, ::testing::ValuesIn(OneFailingCallFailsClosedRows()), RowName);
 
 // Signals while the plan is written, and a file-size limit.
-TEST_F(OutputGuarantee, SignalsAndLimitsLeaveNoTemporaryFile)
+std::vector<Row> SignalsAndLimitsLeaveNoTemporaryFileRows()
 {
     // The plan goes out with write() into a new file, with pwrite() in place.
     auto signalAtWrite = [](const char* pszSignal) {
@@ -427,7 +459,7 @@ TEST_F(OutputGuarantee, SignalsAndLimitsLeaveNoTemporaryFile)
         options.nFileSizeLimit = 512;  // the plan is larger
         return options;
     };
-    const Row rows[] = {
+        return {
         {"SIGTERM", EarlierPlan, signalAtWrite("SIGTERM"), Ends::kSignal,
          false, true, true},
         {"SIGINT", EarlierPlan, signalAtWrite("SIGINT"), Ends::kSignal, false,
@@ -442,9 +474,8 @@ TEST_F(OutputGuarantee, SignalsAndLimitsLeaveNoTemporaryFile)
          Ends::kWriteError, false, true},
         {"a file-size limit while rewriting in place", HardLinkedPlan, sizeLimit, Ends::kWriteError, false, true},
     };
-    for (const Row& row : rows)
-        Check(row);
 }
+INSTANTIATE_TEST_SUITE_P(SignalsAndLimitsLeaveNoTemporaryFile, OutputGuaranteeRow, ::testing::ValuesIn(SignalsAndLimitsLeaveNoTemporaryFileRows()), RowName);
 
 // A temporary file that cannot be removed is said, not hidden.
 TEST_F(OutputGuarantee, AFailedCleanupIsReported)
@@ -547,5 +578,262 @@ TEST_F(OutputGuarantee, ResultLinesThatCannotBeWrittenAreAnError)
         EXPECT_EQ(ReadFileBytes(output), m_strNew);
     }
 }
+
+// The 1-based number, among the calls of one kind, of the first call whose
+// strace line holds marker, in a dry run onto a new file in another folder.
+int CallNumber(const std::string& input, const std::string& syscall, const std::string& marker)
+{
+    CTempDir dir;
+    CRunOptions options;
+    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-o", dir.Path("trace"), "-E", kNoLeakCheck,
+                       "-e", "trace=" + syscall};
+    if (RunConvert({input, dir.Path("dry.FP")}, options).nExitStatus != 0)
+        return 0;
+    std::ifstream trace(dir.Path("trace"));
+    std::string line;
+    for (int nCall = 1; std::getline(trace, line); ++nCall) {
+        if (line.find(marker) != std::string::npos)
+            return nCall;
+    }
+    return 0;
+}
+
+// A signal at each window of the temporary file's life, and a second signal
+// while the first one's cleanup runs: the program ends by the signal and the
+// temporary file is gone. A run that loops instead is ended by timeout.
+TEST_F(OutputGuarantee, ASignalInEveryWindowLeavesNoTemporaryFile)
+{
+    if (!HaveStrace())
+        FAIL() << "strace is needed (scripts/install-deps installs it)";
+    const int nInstall = CallNumber(m_scene.input, "rt_sigaction", "rt_sigaction(SIGINT, {sa_handler=0x");
+    const int nCreate = CallNumber(m_scene.input, "openat", "\".routemill-");
+    ASSERT_GT(nInstall, 0);
+    ASSERT_GT(nCreate, 0);
+    auto injected = [](std::vector<std::string> filters) {
+        return [filters](const CScene&, const std::string&) {
+            CRunOptions options;
+            options.wrapper = Strace(filters);
+            options.wrapper.insert(options.wrapper.begin(), {"/usr/bin/timeout", "-s", "KILL", "60"});
+            return options;
+        };
+    };
+    const Row rows[] = {
+        {"SIGINT just as its handler is installed", EarlierPlan,
+         injected({"trace=rt_sigaction", "inject=rt_sigaction:signal=SIGINT:when=" + std::to_string(nInstall)}),
+         Ends::kSignal, false, true, true},
+        {"SIGTERM as the temporary file is created", EarlierPlan,
+         injected({"trace=openat", "inject=openat:signal=SIGTERM:when=" + std::to_string(nCreate)}),
+         Ends::kSignal, false, true, true},
+        {"SIGINT while the cleanup of a SIGTERM is interrupted", NewPlan,
+         injected({"trace=write,unlinkat", "inject=write:signal=SIGTERM:when=1",
+                   "inject=unlinkat:error=EINTR:signal=SIGINT:when=1"}),
+         Ends::kSignal, false, true, true},
+    };
+    for (const Row& row : rows) {
+        Check(row);
+        if (HasFailure())
+            break;
+    }
+}
+
+// A folder whose file system cannot sync folders (EINVAL, ENOTSUP) is no
+// failure; another error there is a late one: the new file is in place.
+TEST_F(OutputGuarantee, AFolderThatCannotBeSyncedIsNotAFailure)
+{
+    if (!HaveStrace())
+        FAIL() << "strace is needed (scripts/install-deps installs it)";
+    if (kSanitizerRuntime)
+        GTEST_SKIP() << "the sanitizer runtime's own system calls would meet the injected error";
+    struct SyncRow {
+        const char* pszError;
+        int nExitStatus;
+    };
+    for (const SyncRow& row : {SyncRow{"EINVAL", 0}, SyncRow{"EOPNOTSUPP", 0}, SyncRow{"EIO", 2}}) {
+        SCOPED_TRACE(row.pszError);
+        const std::string output = m_dir.Path("plan.FP");
+        WriteFileBytes(output, kEarlier);
+        CRunOptions options;
+        // The second fsync is the folder's, after the file's and the rename.
+        options.wrapper = Strace({"trace=fsync", std::string("inject=fsync:error=") + row.pszError + ":when=2"});
+        const CConvertRun run = RunConvert({m_scene.input, output}, options);
+        EXPECT_EQ(run.nExitStatus, row.nExitStatus) << run.strErr;
+        EXPECT_EQ(ReadFileBytes(output), m_strNew);
+        if (row.nExitStatus == 0)
+            EXPECT_EQ(run.strErr, "");
+        else
+            EXPECT_NE(run.strErr.find(": the new file is in place, but its folder could not be synced: "),
+                      std::string::npos) << run.strErr;
+    }
+}
+
+// Extended attributes and access lists stay with the file: copied to the new
+// file before the rename, or kept by a rewrite in place when they cannot be.
+class OutputAttributes : public OutputGuarantee {
+protected:
+    void SetUp() override
+    {
+        OutputGuarantee::SetUp();
+        if (::access("/usr/bin/setfattr", X_OK) != 0 || ::access("/usr/bin/setfacl", X_OK) != 0)
+            FAIL() << "setfattr and setfacl are needed (scripts/install-deps installs attr and acl)";
+    }
+
+    static bool Shell(const std::string& command)
+    {
+        return std::system(("/bin/sh -c '" + command + "' >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    // getfattr's and getfacl's listing of path, for comparison.
+    static std::string Attributes(const std::string& path)
+    {
+        CTempDir dir;
+        std::system(("getfattr --absolute-names -d -m - " + path + " > " + dir.Path("a") + " 2>/dev/null").c_str());
+        std::system(("getfacl --absolute-names --numeric -c " + path + " > " + dir.Path("b") + " 2>/dev/null").c_str());
+        return ReadFileBytes(dir.Path("a")) + ReadFileBytes(dir.Path("b"));
+    }
+
+    // A plan with user.origin and an entry for a colleague (uid 65534),
+    // converted onto under wrapper: the attributes are the same after.
+    void Check(const std::vector<std::string>& wrapper, bool bSameInode)
+    {
+        const std::string output = m_dir.Path("plan.FP");
+        WriteFileBytes(output, kEarlier);
+        Chmod(output, 0640);
+        ASSERT_TRUE(Shell("setfattr -n user.origin -v simulator " + output));
+        ASSERT_TRUE(Shell("setfacl -m user:65534:rw " + output));
+        const std::string before = Attributes(output);
+        ASSERT_NE(before.find("user.origin=\"simulator\""), std::string::npos) << before;
+        ASSERT_NE(before.find("user:65534:rw-"), std::string::npos) << before;
+        const ino_t nInode = StateOf(output).nInode;
+
+        CRunOptions options;
+        options.wrapper = wrapper;
+        const CConvertRun run = RunConvert({m_scene.input, output}, options);
+        EXPECT_EQ(run.nExitStatus, 0) << run.strErr;
+        EXPECT_EQ(ReadFileBytes(output), m_strNew);
+        EXPECT_EQ(Attributes(output), before);
+        EXPECT_EQ(StateOf(output).nInode == nInode, bSameInode);
+
+        // The colleague the access list names can still write the plan.
+        if (::geteuid() == 0) {
+            CRunOptions colleague;
+            colleague.nUid = 65534;
+            EXPECT_EQ(RunConvert({m_scene.input, output}, colleague).nExitStatus, 0);
+        }
+    }
+};
+
+TEST_F(OutputAttributes, AReplacedFileKeepsThem)
+{
+    Check({}, false);
+}
+
+TEST_F(OutputAttributes, WhenTheyCannotBeGivenTheFileIsRewrittenInPlace)
+{
+    if (!HaveStrace())
+        FAIL() << "strace is needed (scripts/install-deps installs it)";
+    if (kSanitizerRuntime)
+        GTEST_SKIP() << "the sanitizer runtime's own system calls would meet the injected error";
+    Check(Strace({"trace=fsetxattr", "inject=fsetxattr:error=EPERM"}), true);
+}
+
+TEST_F(OutputAttributes, AFoldersDefaultListIsNotForcedOnAFileThatHadNone)
+{
+    const std::string folder = m_dir.Path("shared");
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(Shell("setfacl -d -m user:65534:rwx " + folder));
+    const std::string output = folder + "/plan.FP";
+    WriteFileBytes(output, kEarlier);
+    ASSERT_TRUE(Shell("setfacl -b " + output));
+    const std::string before = Attributes(output);
+    EXPECT_EQ(RunConvert({m_scene.input, output}).nExitStatus, 0);
+    EXPECT_EQ(Attributes(output), before);
+}
+
+// A path that names a descriptor is written through it as the shell
+// redirected it: after the earlier lines of a file opened for appending, into
+// a pipe, into a process substitution. The redirected file keeps its inode.
+TEST_F(OutputGuarantee, ADescriptorIsWrittenAsRedirected)
+{
+    const std::string results = Lines({kXPlaneDetected, kSuccess});
+    struct DescriptorRow {
+        const char* name;
+        const char* command;  // $C converter, $IN input, run in the scene's folder
+        const char* file;     // what it leaves
+        bool bEarlierFirst;   // the file held kEarlier before, and keeps it first
+        bool bResults;        // the result lines follow the plan
+    };
+    const DescriptorRow rows[] = {
+        {"/dev/stdout appended to a log", "\"$C\" \"$IN\" /dev/stdout >> log.txt", "log.txt", true, true},
+        {"/dev/stdout into a pipe", "\"$C\" \"$IN\" /dev/stdout | cat > piped.txt", "piped.txt", false, true},
+        {"/dev/stderr appended to a log", "\"$C\" \"$IN\" /dev/stderr 2>> log.txt >/dev/null", "log.txt", true,
+         false},
+        {"/proc/self/fd/3 appended to a log", "\"$C\" \"$IN\" /proc/self/fd/3 3>> log.txt >/dev/null", "log.txt",
+         true, false},
+        {"a process substitution", "\"$C\" \"$IN\" >(cat > sub.FP) >/dev/null; wait $!", "sub.FP", false, false},
+    };
+    for (const DescriptorRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(m_scene.folder);
+        std::filesystem::create_directory(m_scene.folder);
+        const std::string file = m_scene.Path(row.file);
+        if (row.bEarlierFirst)
+            WriteFileBytes(file, kEarlier);
+        const ino_t nInode = StateOf(file).nInode;
+        const std::string command = "cd '" + m_scene.folder + "' && C='" + ROUTEMILL_CONVERT + "' IN='"
+            + m_scene.input + "' /bin/bash -c '" + row.command + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(ReadFileBytes(file),
+                  (row.bEarlierFirst ? kEarlier : "") + m_strNew + (row.bResults ? results : ""));
+        if (row.bEarlierFirst)
+            EXPECT_EQ(StateOf(file).nInode, nInode);
+        EXPECT_EQ(FolderEntries(m_scene.folder), std::set<std::string>{row.file}) << "a temporary file was left";
+    }
+}
+
+// The name is checked just before the rename: a file put there while the
+// plan was written (by another program saving the same name) is not
+// replaced, and the temporary file goes.
+TEST_F(OutputGuarantee, AFilePutInItsPlaceMeanwhileIsNotReplaced)
+{
+    if (!HaveStrace())
+        FAIL() << "strace is needed (scripts/install-deps installs it)";
+    std::filesystem::create_directory(m_scene.folder);
+    const std::string output = m_scene.EarlierFile("plan.FP");
+    CRunOptions options;
+    // The new file's sync waits long enough for the swap below.
+    options.wrapper = Strace({"trace=fsync", "inject=fsync:delay_enter=2000000:when=1"});
+    auto run = std::async(std::launch::async, [&] { return RunConvert({m_scene.input, output}, options); });
+    bool bSwapped = false;
+    for (int nTry = 0; nTry < 1000 && !bSwapped; ++nTry) {
+        for (const std::string& name : FolderEntries(m_scene.folder)) {
+            if (name.starts_with(".routemill-")) {
+                WriteFileBytes(m_scene.Path("theirs"), "their plan\r\n");
+                std::filesystem::rename(m_scene.Path("theirs"), output);
+                bSwapped = true;
+            }
+        }
+        if (!bSwapped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const CConvertRun result = run.get();
+    ASSERT_TRUE(bSwapped) << "the temporary file was never seen";
+    EXPECT_EQ(result.nExitStatus, 2);
+    EXPECT_NE(result.strErr.find("another file took its place"), std::string::npos) << result.strErr;
+    EXPECT_EQ(ReadFileBytes(output), "their plan\r\n");
+    EXPECT_EQ(FolderEntries(m_scene.folder), std::set<std::string>{"plan.FP"});
+}
+
+// The message for a failed cleanup is prepared before it may be needed; no
+// program name makes it overflow (the sanitizer build checks the bounds).
+TEST_F(OutputGuarantee, AVeryLongProgramNameIsHandled)
+{
+    CRunOptions options;
+    options.strProgramName = std::string(5000, 'r');
+    const std::string output = m_dir.Path("plan.FP");
+    const CConvertRun run = RunConvert({m_scene.input, output}, options);
+    EXPECT_EQ(run.nExitStatus, 0) << run.strErr;
+    EXPECT_EQ(ReadFileBytes(output), m_strNew);
+}
+
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "TestFiles.h"
 
@@ -34,9 +37,21 @@ CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& 
     const std::string outPath = options.strStdout.empty() ? dir.Path("stdout") : options.strStdout;
     const std::string errPath = dir.Path("stderr");
 
+    // Another user may not reach the build tree (a checkout in a private
+    // folder such as /root): that child runs a copy in a folder it can enter.
+    std::string converter = ROUTEMILL_CONVERT;
+    if (options.nUid >= 0) {
+        const std::string copy = dir.Path("routemill-convert");
+        std::error_code error;
+        std::filesystem::copy_file(converter, copy, error);
+        if (error || ::chmod(copy.c_str(), 0755) != 0 || ::chmod(dir.Path("").c_str(), 0755) != 0)
+            return {};
+        converter = copy;
+    }
+
     // Everything the child needs is built before the fork.
     std::vector<std::string> argvStrings = options.wrapper;
-    argvStrings.emplace_back(ROUTEMILL_CONVERT);
+    argvStrings.emplace_back(options.strProgramName.empty() ? converter : options.strProgramName);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argvStrings)
@@ -79,7 +94,10 @@ CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& 
             if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(static_cast<uid_t>(options.nUid)) != 0)
                 ::_exit(127);
         }
-        ::execvpe(argv[0], argv.data(), envp.data());
+        if (options.strProgramName.empty() || !options.wrapper.empty())
+            ::execvpe(argv[0], argv.data(), envp.data());
+        else
+            ::execve(converter.c_str(), argv.data(), envp.data());  // argv[0] is the name it is given
         ::_exit(127);
     }
     if (options.bStdoutClosedPipe) {

@@ -27,6 +27,7 @@ struct CRunOptions {
     std::string strStdout;             // a file for standard output instead of a capture (strOut stays empty)
     bool bStdoutClosedPipe = false;    // standard output a pipe that nobody reads
     long nFileSizeLimit = -1;          // RLIMIT_FSIZE in bytes when >= 0
+    std::string strProgramName;        // argv[0], when not the converter's path (no wrapper)
 };
 
 // Runs the routemill-convert under test with args (no shell involved).

@@ -114,6 +114,7 @@ void BM_ReadPlan(benchmark::State& state, PlanReader readPlan, std::string (*mak
 BENCHMARK_CAPTURE(BM_ReadPlan, XPlane, &ReadXPlaneStream, &XPlanePlan)->Arg(1000)->Arg(100000);
 BENCHMARK_CAPTURE(BM_ReadPlan, Fs9, &ReadFs9Stream, &Fs9Plan)->Arg(1000)->Arg(100000);
 
+// The writer alone: the FP text of an in-memory plan.
 void BM_WriteOutputPlan(benchmark::State& state)
 {
     CFlightPlan plan;
@@ -121,13 +122,13 @@ void BM_WriteOutputPlan(benchmark::State& state)
     ReadXPlanePlan(plan, input);
     std::size_t nBytes = 0;
     for (auto _ : state) {
-        std::ostringstream stream;
-        benchmark::DoNotOptimize(WriteOutputPlan(plan, stream));
-        nBytes = stream.str().size();
+        const std::string text = RenderOutputPlan(plan);
+        benchmark::DoNotOptimize(text.data());
+        nBytes = text.size();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * nBytes));
 }
-BENCHMARK(BM_WriteOutputPlan)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_WriteOutputPlan)->Arg(20)->Arg(1000)->Arg(100000);
 
 // Detection opens the file and reads two lines, however large the file.
 void BM_DetectInputKindLargeFile(benchmark::State& state)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 // Puts a new file at an output path, whole or not at all. The FP format
-// knows nothing of this: the plan is rendered into memory first, then handed
-// here in one call.
+// knows nothing of this: it hands over its text in one call, as one piece or
+// piece by piece (so that a large plan never needs to be in memory whole).
 //
 // The promise, on every platform: after the call the output path holds its
 // earlier file byte for byte or the complete new content, never a part of
@@ -27,3 +28,8 @@
 //
 // One output at a time per process: the interrupt handling is global.
 bool SaveOutputFile(const std::string& path, std::string_view contents, std::string& strError);
+
+// The content piece by piece: each call puts the next piece in piece
+// (replacing what it held) and returns false when there is none left.
+using COutputPieces = std::function<bool(std::string& piece)>;
+bool SaveOutputFile(const std::string& path, const COutputPieces& pieces, std::string& strError);

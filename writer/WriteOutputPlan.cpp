@@ -54,9 +54,46 @@ void AppendWaypoint(std::string& out, const CWaypoint& waypoint)
                "\t\t\t</Route_Waypoint>\r\n");
 }
 
-// A waypoint's block without its name is about 300 bytes; a little more
-// keeps the string from growing again for names of a few characters.
-constexpr std::size_t kWaypointBytes = 320;
+// The FP text in pieces of about kPieceBytes: the head with the first
+// waypoints, more waypoints, and the tail after the last.
+class CPlanPieces {
+public:
+    explicit CPlanPieces(const CFlightPlan& plan) : m_plan(plan) {}
+
+    // Puts the next piece in out; false when the whole plan was given.
+    bool Next(std::string& out, std::size_t nPieceBytes)
+    {
+        if (m_bDone)
+            return false;
+        out.clear();
+        if (m_nNext == 0 && !m_bStarted) {
+            m_bStarted = true;
+            out.append("<FLIGHTPLAN>\r\n\t<OriginAirport>");
+            AppendXmlText(out, m_plan.m_strDeparture);
+            out.append("</OriginAirport>\r\n\t<DestinationAirport>");
+            AppendXmlText(out, m_plan.m_strDestination);
+            out.append("</DestinationAirport>\r\n\t<ROUTE>\r\n\t\t<LEGS>\r\n");
+        }
+        const auto& waypoints = m_plan.m_waypoints;
+        while (m_nNext < waypoints.size() && out.size() < nPieceBytes)
+            AppendWaypoint(out, *waypoints[m_nNext++]);
+        if (m_nNext == waypoints.size()) {
+            out.append("\t\t</LEGS>\r\n\t</ROUTE>\r\n</FLIGHTPLAN>\r\n");
+            m_bDone = true;
+        }
+        return true;
+    }
+
+private:
+    const CFlightPlan& m_plan;
+    std::size_t m_nNext = 0;
+    bool m_bStarted = false;
+    bool m_bDone = false;
+};
+
+// Large enough that a write costs little per byte, small enough to stay in
+// the processor's cache and to never grow with the plan.
+constexpr std::size_t kPieceBytes = 256 * 1024;
 
 }  // namespace
 
@@ -70,15 +107,8 @@ void CWaypoint::WriteXml(std::ostream& stream) const
 std::string RenderOutputPlan(const CFlightPlan& plan)
 {
     std::string out;
-    out.reserve(256 + plan.m_waypoints.size() * kWaypointBytes);
-    out.append("<FLIGHTPLAN>\r\n\t<OriginAirport>");
-    AppendXmlText(out, plan.m_strDeparture);
-    out.append("</OriginAirport>\r\n\t<DestinationAirport>");
-    AppendXmlText(out, plan.m_strDestination);
-    out.append("</DestinationAirport>\r\n\t<ROUTE>\r\n\t\t<LEGS>\r\n");
-    for (const auto& waypoint : plan.m_waypoints)
-        AppendWaypoint(out, *waypoint);
-    out.append("\t\t</LEGS>\r\n\t</ROUTE>\r\n</FLIGHTPLAN>\r\n");
+    out.reserve(256 + plan.m_waypoints.size() * 320);  // a block is about 300 bytes and its name
+    CPlanPieces(plan).Next(out, static_cast<std::size_t>(-1));
     return out;
 }
 
@@ -92,8 +122,9 @@ bool WriteOutputPlan(const CFlightPlan& plan, std::ostream& stream)
 
 bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
+    CPlanPieces pieces(plan);
     std::string strError;
-    if (SaveOutputFile(path, RenderOutputPlan(plan), strError))
+    if (SaveOutputFile(path, [&pieces](std::string& piece) { return pieces.Next(piece, kPieceBytes); }, strError))
         return true;
     if (pstrReason)
         *pstrReason = strError.empty() ? "cannot write the plan" : strError;

@@ -9,7 +9,7 @@ class CFlightPlan;
 // coordinates with six decimals and "." whatever the locale. "&", "<" and ">"
 // in names are escaped.
 //
-// The plan is rendered in memory, then put in place by SaveOutputFile
+// The plan is rendered piece by piece and put in place by SaveOutputFile
 // (writer/OutputFile.h): the path ends up holding its earlier content or the
 // complete plan, never a part of it.
 // False when the plan could not be put in place, with the reason in

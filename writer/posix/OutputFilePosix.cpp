@@ -42,8 +42,6 @@ namespace {
 // this size, beyond it in an unlinked temporary file.
 constexpr off_t kMemoryBackupLimit = 32 * 1024 * 1024;
 
-// A rewrite in place checks for a waiting signal between pieces of this size.
-constexpr std::size_t kPiece = 1024 * 1024;
 
 class CDescriptor {
 public:
@@ -117,7 +115,7 @@ bool SyncFolder(int nFolder, int& nErrno)
 
 class CSaver {
 public:
-    CSaver(std::string_view contents, std::string& strError) : m_contents(contents), m_strError(strError) {}
+    CSaver(const COutputPieces& pieces, std::string& strError) : m_pieces(pieces), m_strError(strError) {}
 
     bool Save(const std::string& path);
 
@@ -126,6 +124,7 @@ private:
 
     bool Fail(const std::string& strWhat, int nErrno);
     bool AddFailure(const std::string& strWhat, int nErrno);
+    bool WriteContent(int fd, bool bPositioned);
     bool WriteThroughDescriptor();
     bool WriteToDevice();
     Outcome Replace();
@@ -136,7 +135,9 @@ private:
     bool KeepEarlierContent(int fd);
     bool RestoreEarlierContent(int fd);
 
-    std::string_view m_contents;
+    const COutputPieces& m_pieces;
+    std::string m_strPiece;
+    off_t m_nWritten = 0;
     std::string& m_strError;
     COutputTarget m_target;
     CTempFileSignals m_signals;
@@ -221,7 +222,7 @@ bool CSaver::WriteThroughDescriptor()
         struct stat st;
         if (::fstat(m_target.nOwnDescriptor, &st) != 0)
             return Fail("cannot write", errno);
-        return WriteAll(m_target.nOwnDescriptor, m_contents, 0, false, nErrno) || Fail("cannot write", nErrno);
+        return WriteContent(m_target.nOwnDescriptor, false);
     }
     // Another process's descriptor, opened anew: a regular file is appended to.
     struct stat st;
@@ -230,8 +231,8 @@ bool CSaver::WriteThroughDescriptor()
                           O_WRONLY | O_CLOEXEC | O_NOCTTY | (bRegular ? O_APPEND : 0)));
     if (fd.Get() < 0)
         return Fail("cannot open", errno);
-    if (!WriteAll(fd.Get(), m_contents, 0, false, nErrno))
-        return Fail("cannot write", nErrno);
+    if (!WriteContent(fd.Get(), false))
+        return false;
     nErrno = fd.Close();
     return nErrno == 0 || Fail("cannot write", nErrno);
 }
@@ -245,11 +246,27 @@ bool CSaver::WriteToDevice()
     if (fd.Get() < 0)
         return Fail("cannot open", errno);
     ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    int nErrno = 0;
-    if (!WriteAll(fd.Get(), m_contents, 0, false, nErrno))
-        return Fail("cannot write", nErrno);
-    nErrno = fd.Close();
+    if (!WriteContent(fd.Get(), false))
+        return false;
+    const int nErrno = fd.Close();
     return nErrno == 0 || Fail("cannot write", nErrno);
+}
+
+// Writes the pieces in turn: at the end of a descriptor, or from the start
+// of the file with positioned writes. Between pieces, a signal waiting while
+// signals are blocked (a rewrite in place) stops the writing.
+bool CSaver::WriteContent(int fd, bool bPositioned)
+{
+    int nErrno = 0;
+    m_nWritten = 0;
+    while (m_pieces(m_strPiece)) {
+        if (m_signals.Pending())
+            return Fail("interrupted", 0);
+        if (!WriteAll(fd, m_strPiece, m_nWritten, bPositioned, nErrno))
+            return Fail("cannot write", nErrno);
+        m_nWritten += static_cast<off_t>(m_strPiece.size());
+    }
+    return true;
 }
 
 CSaver::Outcome CSaver::Replace()
@@ -264,7 +281,7 @@ CSaver::Outcome CSaver::Replace()
     if (m_bExists && !GiveEarlierAttributes(m_temp.Get(), m_target.Path(), m_earlier))
         return RemoveTemp() ? Outcome::kInPlace : Outcome::kFailed;
 
-    bool bOk = WriteAll(m_temp.Get(), m_contents, 0, false, nErrno) || Fail("cannot write", nErrno);
+    bool bOk = WriteContent(m_temp.Get(), false);
     if (bOk && ::fsync(m_temp.Get()) != 0)
         bOk = Fail("cannot write", errno);
     if (bOk && (nErrno = m_temp.Close()) != 0)
@@ -350,16 +367,10 @@ bool CSaver::RewriteInPlace()
     // signals wait; one that arrives stops the rewrite at the next piece.
     m_signals.Block();
     int nErrno = 0;
-    bool bOk = true;
-    for (std::size_t offset = 0; bOk && offset < m_contents.size(); offset += kPiece) {
-        if (m_signals.Pending())
-            bOk = Fail("interrupted", 0);
-        else if (!WriteAll(fd.Get(), m_contents.substr(offset, kPiece), static_cast<off_t>(offset), true, nErrno))
-            bOk = Fail("cannot write", nErrno);
-    }
+    bool bOk = WriteContent(fd.Get(), true);
     if (bOk && m_signals.Pending())
         bOk = Fail("interrupted", 0);
-    if (bOk && ::ftruncate(fd.Get(), static_cast<off_t>(m_contents.size())) != 0)
+    if (bOk && ::ftruncate(fd.Get(), m_nWritten) != 0)
         bOk = Fail("cannot write", errno);
     if (bOk && ::fsync(fd.Get()) != 0)
         bOk = Fail("cannot write", errno);
@@ -441,8 +452,8 @@ bool CSaver::RestoreEarlierContent(int fd)
 
 }  // namespace
 
-bool SaveOutputFile(const std::string& path, std::string_view contents, std::string& strError)
+bool SaveOutputFile(const std::string& path, const COutputPieces& pieces, std::string& strError)
 {
     strError.clear();
-    return CSaver(contents, strError).Save(path);
+    return CSaver(pieces, strError).Save(path);
 }

@@ -1,5 +1,7 @@
 #include "model/TextFields.h"
 
+#include <algorithm>
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence of two to four bytes at the start
@@ -28,6 +30,7 @@ std::size_t Utf8SequenceLength(std::string_view text)
 std::vector<std::string> SplitFields(std::string_view text, char delimiter)
 {
     std::vector<std::string> fields;
+    fields.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(delimiter, start);

@@ -49,10 +49,6 @@ std::string ReadErrorReason(int nError)
     return nError != 0 ? "read error: " + SystemErrorText(nError) : "read error";
 }
 
-std::string SystemErrorText(int nError)
-{
-    return std::generic_category().message(nError);
-}
 
 bool FailWithReason(std::string* pstrReason, std::string strReason)
 {

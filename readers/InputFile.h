@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/SystemError.h"
+
 // Opens path for reading as bytes. Fails for a path that cannot be opened, for
 // a directory, which the C++ library would otherwise "open" as an empty file,
 // and for a named pipe, whose opening would block until a writer came. On
@@ -28,8 +30,6 @@ bool ForEachLineText(std::istream& stream,
 // "read error: Input/output error".
 std::string ReadErrorReason(int nError);
 
-// The system's text for an errno value: "No such file or directory".
-std::string SystemErrorText(int nError);
 
 // Stores strReason in *pstrReason when a place for it was given; false, for
 // returning at once.

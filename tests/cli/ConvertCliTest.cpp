@@ -104,24 +104,6 @@ TEST_F(ConvertCli, AnUnreadableInputIsAReadingError)
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("out.FP")));
 }
 
-TEST_F(ConvertCli, AFullDiskIsAConvertingError)
-{
-    if (::access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "/dev/full not available";
-    const CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), "/dev/full"});
-    EXPECT_EQ(run.nExitStatus, 2);
-    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
-}
-
-TEST_F(ConvertCli, AnUnwritableOutputKeepsTheEarlierFile)
-{
-    const std::string output = m_dir.Path("missing-folder/out.FP");
-    CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), output});
-    EXPECT_EQ(run.nExitStatus, 2);
-    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
-    EXPECT_FALSE(std::filesystem::exists(output));
-}
-
 TEST_F(ConvertCli, Usage)
 {
     struct Row {

@@ -658,11 +658,12 @@ TEST_F(OutputGuarantee, AFolderThatCannotBeSyncedIsNotAFailure)
         const CConvertRun run = RunConvert({m_scene.input, output}, options);
         EXPECT_EQ(run.nExitStatus, row.nExitStatus) << run.strErr;
         EXPECT_EQ(ReadFileBytes(output), m_strNew);
-        if (row.nExitStatus == 0)
+        if (row.nExitStatus == 0) {
             EXPECT_EQ(run.strErr, "");
-        else
+        } else {
             EXPECT_NE(run.strErr.find(": the new file is in place, but its folder could not be synced: "),
                       std::string::npos) << run.strErr;
+        }
     }
 }
 

@@ -307,6 +307,11 @@ TEST_P(OutputGuaranteeRow, Holds)
     Check(GetParam());
 }
 
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 std::string RowName(const ::testing::TestParamInfo<Row>& info)
 {
     std::string name;
@@ -785,8 +790,9 @@ TEST_F(OutputGuarantee, ADescriptorIsWrittenAsRedirected)
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(ReadFileBytes(file),
                   (row.bEarlierFirst ? kEarlier : "") + m_strNew + (row.bResults ? results : ""));
-        if (row.bEarlierFirst)
+        if (row.bEarlierFirst) {
             EXPECT_EQ(StateOf(file).nInode, nInode);
+        }
         EXPECT_EQ(FolderEntries(m_scene.folder), std::set<std::string>{row.file}) << "a temporary file was left";
     }
 }

@@ -1,5 +1,6 @@
 #include "app/platform/QtDialogHost.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -211,7 +212,12 @@ bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
 
 void CQtDialogHost::SetIcon(int nIconID)
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(nIconID)));
+    // Every size the resources hold, so that small ones are shown as drawn.
+    const QDir sizes(QStringLiteral(":/icons/%1").arg(nIconID));
+    QIcon icon;
+    for (const QString& name : sizes.entryList(QDir::Files))
+        icon.addFile(sizes.filePath(name));
+    setWindowIcon(icon);
 }
 
 void CQtDialogHost::DragAcceptFiles()

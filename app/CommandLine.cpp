@@ -4,13 +4,16 @@
 #include <system_error>
 
 const char kRoutemillUsage[] =
-    "Usage: routemill [FILE...]\n"
-    "Opens the Routemill dialog, which converts an FS9, FSX or X-Plane flight plan into an FP plan\n"
-    "file. With FILE, the dialog opens with FILE chosen as the input file (with several files, the\n"
-    "first is taken). To convert without a window, use routemill-convert.\n"
+    "Usage: routemill [OPTION...] [--] [FILE...]\n"
+    "Opens the Routemill dialog, which converts an FS9, FSX or X-Plane flight plan\n"
+    "into an FP plan file. With FILE, the dialog opens with FILE chosen as the\n"
+    "input file (with several files, the first is taken). To convert without a\n"
+    "window, use routemill-convert.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
-    "      --version  print the version and exit\n";
+    "      --version  print the version and exit\n"
+    "  --             end of the options: every argument after it is a FILE\n"
+    "Qt's own options before \"--\", such as -platform offscreen, go to Qt.\n";
 
 namespace {
 
@@ -66,6 +69,7 @@ std::string AbsolutePath(const std::string& strPath)
 CCommandLine ParseCommandLine(int argc, const char* const* argv)
 {
     CCommandLine commandLine;
+    commandLine.nQtArgc = argc;
     bool bOptionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -78,6 +82,7 @@ CCommandLine ParseCommandLine(int argc, const char* const* argv)
         }
         if (arg == "--") {
             bOptionsEnded = true;
+            commandLine.nQtArgc = i;
             continue;
         }
         if (arg == "-h" || arg == "--help") {
@@ -134,6 +139,14 @@ bool UsesX11OrWayland(std::string_view platform)
         platform = nEnd == std::string_view::npos ? std::string_view() : platform.substr(nEnd + 1);
     }
     return true;
+}
+
+bool ReportsDisplayConnectionFailure(std::string_view category, std::string_view message)
+{
+    // X11: "could not connect to display NAME" (qt.qpa.xcb). Wayland: "Failed
+    // to create wl_display (REASON)" (logged without a category).
+    return (category == "qt.qpa.xcb" && message.starts_with("could not connect to display"))
+           || message.starts_with("Failed to create wl_display");
 }
 
 std::string NoDisplayMessage(const std::string& strDisplayArgument, const char* pszDisplay,

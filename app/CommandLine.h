@@ -21,6 +21,7 @@ struct CCommandLine {
     };
 
     Action nAction = RUN;
+    int nQtArgc = 0;           // how many of argv Qt is given: those before "--"
     std::string strInputFile;  // the first FILE, made absolute; empty: none given
     std::string strPlatform;   // value of Qt's -platform; empty: none given
     std::string strDisplay;    // value of Qt's -display (X11); empty: none given
@@ -28,8 +29,8 @@ struct CCommandLine {
 };
 
 // Reads argv[1..argc-1]. The first of --help, --version or an unknown option
-// decides; an option after "--" is a FILE. A relative FILE is made absolute
-// against the current folder.
+// decides; an option after "--" is a FILE, and Qt sees nothing from "--" on
+// (nQtArgc). A relative FILE is made absolute against the current folder.
 CCommandLine ParseCommandLine(int argc, const char* const* argv);
 
 // True when the platform Qt is to use (platform: the -platform value, else
@@ -38,6 +39,11 @@ CCommandLine ParseCommandLine(int argc, const char* const* argv);
 // offscreen, VNC, framebuffer and the like, and on systems that have neither
 // X11 nor Wayland: there the toolkit decides.
 bool UsesX11OrWayland(std::string_view platform);
+
+// True when a message that Qt logs while its platform starts (category and
+// text as Qt gives them) says that the connection to the display failed, as
+// opposed to a platform plugin that is missing or cannot be loaded.
+bool ReportsDisplayConnectionFailure(std::string_view category, std::string_view message);
 
 // The line printed when no display can be reached, naming what was tried:
 // display (-display), or else the DISPLAY and WAYLAND_DISPLAY values

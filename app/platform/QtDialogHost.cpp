@@ -1,5 +1,6 @@
 #include "app/platform/QtDialogHost.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -240,7 +241,12 @@ void CQtDialogHost::WriteProfileString(const std::string& strSection, const std:
 
 void CQtDialogHost::SetIcon(int nIconID)
 {
-    setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(nIconID)));
+    // Every size the resources hold, so that small ones are shown as drawn.
+    const QDir sizes(QStringLiteral(":/icons/%1").arg(nIconID));
+    QIcon icon;
+    for (const QString& name : sizes.entryList(QDir::Files))
+        icon.addFile(sizes.filePath(name));
+    setWindowIcon(icon);
 }
 
 void CQtDialogHost::DragAcceptFiles()

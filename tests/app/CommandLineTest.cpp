@@ -29,21 +29,28 @@ TEST(ParseCommandLine, FilesAndQtOptions)
         std::string strInputFile;
         std::string strPlatform;
         std::string strDisplay;
+        int nQtArgc;  // -1: all of them
     };
     const Row rows[] = {
-        {"nothing", {}, "", "", ""},
-        {"one file", {"/plans/KSEA-KPDX.fms"}, "/plans/KSEA-KPDX.fms", "", ""},
-        {"several files take the first", {"/plans/a.pln", "/plans/b.fms"}, "/plans/a.pln", "", ""},
-        {"relative file made absolute", {"plans/a.pln"}, InCurrentFolder("plans/a.pln"), "", ""},
-        {"a platform value is not a file", {"-platform", "offscreen", "/plans/a.pln"}, "/plans/a.pln", "offscreen", ""},
-        {"two-dash qt option", {"--platform", "xcb", "/a.fms"}, "/a.fms", "xcb", ""},
-        {"display value", {"-display", ":1", "/a.fms"}, "/a.fms", "", ":1"},
-        {"qt flag takes no value", {"-reverse", "/a.fms"}, "/a.fms", "", ""},
-        {"qt option with joined value", {"-style=fusion", "/a.fms"}, "/a.fms", "", ""},
-        {"style with separate value", {"-style", "fusion", "/a.fms"}, "/a.fms", "", ""},
-        {"file after double dash may start with a dash", {"--", "-odd.fms", "/b.fms"}, InCurrentFolder("-odd.fms"), "", ""},
-        {"help after double dash is a file", {"--", "--help"}, InCurrentFolder("--help"), "", ""},
-        {"empty argument skipped", {"", "/a.fms"}, "/a.fms", "", ""},
+        {"nothing", {}, "", "", "", -1},
+        {"one file", {"/plans/KSEA-KPDX.fms"}, "/plans/KSEA-KPDX.fms", "", "", -1},
+        {"several files take the first", {"/plans/a.pln", "/plans/b.fms"}, "/plans/a.pln", "", "", -1},
+        {"relative file made absolute", {"plans/a.pln"}, InCurrentFolder("plans/a.pln"), "", "", -1},
+        {"a platform value is not a file", {"-platform", "offscreen", "/plans/a.pln"}, "/plans/a.pln", "offscreen", "",
+         -1},
+        {"two-dash qt option", {"--platform", "xcb", "/a.fms"}, "/a.fms", "xcb", "", -1},
+        {"display value", {"-display", ":1", "/a.fms"}, "/a.fms", "", ":1", -1},
+        {"qt flag takes no value", {"-reverse", "/a.fms"}, "/a.fms", "", "", -1},
+        {"qt option with joined value", {"-style=fusion", "/a.fms"}, "/a.fms", "", "", -1},
+        {"style with separate value", {"-style", "fusion", "/a.fms"}, "/a.fms", "", "", -1},
+        {"file after double dash may start with a dash", {"--", "-odd.fms", "/b.fms"}, InCurrentFolder("-odd.fms"), "",
+         "", 1},
+        {"help after double dash is a file", {"--", "--help"}, InCurrentFolder("--help"), "", "", 1},
+        {"qt options after double dash are files, kept from qt", {"-style", "fusion", "--", "-platform", "offscreen"},
+         InCurrentFolder("-platform"), "", "", 3},
+        {"a second double dash is a file", {"/a.fms", "--", "--"}, "/a.fms", "", "", 2},
+        {"double dash as a qt option's value", {"-title", "--", "/a.fms"}, "/a.fms", "", "", -1},
+        {"empty argument skipped", {"", "/a.fms"}, "/a.fms", "", "", -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -52,6 +59,7 @@ TEST(ParseCommandLine, FilesAndQtOptions)
         EXPECT_EQ(commandLine.strInputFile, row.strInputFile);
         EXPECT_EQ(commandLine.strPlatform, row.strPlatform);
         EXPECT_EQ(commandLine.strDisplay, row.strDisplay);
+        EXPECT_EQ(commandLine.nQtArgc, row.nQtArgc < 0 ? int(row.args.size()) + 1 : row.nQtArgc);
     }
 }
 
@@ -112,6 +120,30 @@ TEST(UsesX11OrWayland, ByPlatformName)
 #if defined(__linux__)
     EXPECT_TRUE(UsesX11OrWayland(""));  // Qt's default here
 #endif
+}
+
+// The messages Qt logs while its platform starts, as seen here (X11) and as
+// the Wayland plugin words them.
+TEST(ReportsDisplayConnectionFailure, ByQtMessage)
+{
+    struct Row {
+        const char* category;
+        const char* message;
+        bool bExpected;
+    };
+    const Row rows[] = {
+        {"qt.qpa.xcb", "could not connect to display :97", true},
+        {"default", "Failed to create wl_display (No such file or directory)", true},
+        {"qt.qpa.wayland", "Failed to create wl_display (Connection refused)", true},
+        {"qt.qpa.plugin", "Could not find the Qt platform plugin \"wayland\" in \"\"", false},
+        {"qt.qpa.plugin", "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.", false},
+        {"default", "could not connect to display :97", false},  // not from the X11 plugin
+        {"default", "This application failed to start because no Qt platform plugin could be initialized.", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(ReportsDisplayConnectionFailure(row.category, row.message), row.bExpected);
+    }
 }
 
 TEST(NoDisplayMessage, NamesTheDisplayAndTheConverter)

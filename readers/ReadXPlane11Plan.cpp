@@ -144,7 +144,7 @@ private:
             return Fail("more lines than the " + NumenrText());
         const std::size_t nEntry = static_cast<std::size_t>(++m_nEntries);
         if (fields.size() < kEntryFields)
-            return Fail("entry " + std::to_string(nEntry) + " has " + std::to_string(fields.size()) +
+            return Fail((fields.size() > 1 ? EntryText(nEntry, fields[1]) : "entry " + std::to_string(nEntry)) + " has " + std::to_string(fields.size()) +
                         (fields.size() == 1 ? " field" : " fields") +
                         "; an entry needs 6: TYPE IDENT VIA ALTITUDE LATITUDE LONGITUDE");
         const std::string_view type = fields[0];

@@ -284,10 +284,9 @@ std::string DescribeText(std::string_view head)
 
 std::string DescribeRefusedInput(const std::string& path)
 {
-    std::ifstream file;
     CInputText input;
     std::string strReason;
-    if (!OpenInputFile(path, file, &strReason) || !input.Attach(file, &strReason))
+    if (!input.Open(path, &strReason))
         return strReason;
 
     std::string head(kHeadBytes, '\0');

@@ -114,9 +114,8 @@ bool DecodeUtf16(std::string_view bytes, std::string& utf8, std::string* pstrRea
         const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
         return bLittleEndian ? b0 | (b1 << 8) : (b0 << 8) | b1;
     };
-    utf8.clear();
+    utf8.assign("\xEF\xBB\xBF");
     utf8.reserve(bytes.size() / 2 * 3 + 3);
-    utf8 = "\xEF\xBB\xBF";
     for (std::size_t i = 2; i < bytes.size(); i += 2) {
         char32_t codePoint = unit(i);
         if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {

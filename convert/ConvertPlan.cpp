@@ -4,6 +4,7 @@
 #include "readers/DetectInputKind.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
+#include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
 #include "writer/WriteOutputPlan.h"
 
@@ -13,6 +14,7 @@ bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInp
     case INPUT_FS9: return ReadFs9Plan(plan, strInputFile, pstrReason);
     case INPUT_FSX: return ReadFsxPlan(plan, strInputFile, pstrReason);
     case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile, pstrReason);
+    case INPUT_XPLANE11: return ReadXPlane11Plan(plan, strInputFile, pstrReason);
     default:
         if (pstrReason)
             *pstrReason = nInputKind == INPUT_INVALID ? DescribeRefusedInput(strInputFile) : "no input file chosen";
@@ -47,6 +49,7 @@ const char* InputStatusText(int nInputKind)
     case INPUT_FS9: return "FS9 input flight plan file detected";
     case INPUT_FSX: return "FSX input flight plan file detected";
     case INPUT_XPLANE: return "X-Plane input flight plan file detected";
+    case INPUT_XPLANE11: return "X-Plane 11/12 input flight plan file detected";
     default: return nullptr;
     }
 }

@@ -29,5 +29,5 @@ ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile,
 const char* ConvertResultText(ConvertResult result);
 
 // The status line for an input kind, such as "FS9 input flight plan file
-// detected"; nullptr for a value outside INPUT_NONE to INPUT_XPLANE.
+// detected"; nullptr for a value outside INPUT_NONE to INPUT_XPLANE11.
 const char* InputStatusText(int nInputKind);

@@ -1,19 +1,25 @@
-// The X-Plane reader on arbitrary bytes: it accepts every readable stream, and
-// the plan must survive the writer.
+// The X-Plane reader on arbitrary bytes: it accepts every readable stream
+// except UTF-16 that does not decode, and the plan must survive the writer.
 
 #include <cstdint>
 #include <sstream>
 #include <string>
 
 #include "FuzzPlanCheck.h"
+#include "readers/InputFile.h"
 #include "readers/ReadXPlanePlan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::istringstream stream(bytes);
     CFlightPlan plan;
-    if (!ReadXPlanePlan(plan, stream))
+    if (!ReadXPlanePlan(plan, stream)) {
+        std::string utf8;
+        if (StartsWithUtf16Mark(bytes) && !DecodeUtf16(bytes, utf8))
+            return 0;
         fuzzcheck::Fail("ReadXPlanePlan on a readable stream", "true", "false");
+    }
     fuzzcheck::CheckRoundTrip(plan);
     return 0;
 }

@@ -6,5 +6,6 @@ enum InputKind : int {
     INPUT_INVALID = 1,  // not a flight plan of a known kind, or unreadable
     INPUT_FS9 = 2,      // FS9 key=value plan
     INPUT_FSX = 3,      // FSX XML plan
-    INPUT_XPLANE = 4,   // X-Plane route-entry plan
+    INPUT_XPLANE = 4,   // X-Plane route-entry plan ("3 version" layout)
+    INPUT_XPLANE11 = 5, // X-Plane 11/12 plan ("1100 Version" layout)
 };

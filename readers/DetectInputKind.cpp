@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <istream>
+#include <sstream>
 #include <string_view>
 
 #include "model/TextFields.h"
@@ -84,6 +85,58 @@ bool Contains(std::string_view token, std::string_view literal)
     return token.find(literal) != std::string_view::npos;
 }
 
+bool EqualsIgnoringCase(std::string_view text, std::string_view lowerLiteral)
+{
+    if (text.size() != lowerLiteral.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (ch != lowerLiteral[i])
+            return false;
+    }
+    return true;
+}
+
+// An X-Plane version line: optional spaces or tabs, digits, spaces or tabs, a
+// word of ASCII letters, optional spaces or tabs, nothing else.
+bool SplitVersionLine(std::string_view token, std::string_view& digits, std::string_view& word)
+{
+    auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    auto isDigit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    auto isLetter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
+    auto span = [&](std::size_t& i, auto test) {
+        const std::size_t start = i;
+        while (i < token.size() && test(token[i]))
+            ++i;
+        return token.substr(start, i - start);
+    };
+    std::size_t i = 0;
+    span(i, isBlank);
+    digits = span(i, isDigit);
+    const bool bGap = !span(i, isBlank).empty();
+    word = span(i, isLetter);
+    span(i, isBlank);
+    return !digits.empty() && bGap && !word.empty() && i == token.size();
+}
+
+// The kind of a plan whose first line is "I" or "A", from its second line's
+// token: "version" anywhere makes a version-3 plan; otherwise the line must
+// be a version line of one of the layouts read.
+InputKind XPlaneKind(std::string_view secondToken)
+{
+    if (Contains(secondToken, "version"))
+        return INPUT_XPLANE;
+    std::string_view digits;
+    std::string_view word;
+    if (!SplitVersionLine(secondToken, digits, word) || !EqualsIgnoringCase(word, "version"))
+        return INPUT_INVALID;
+    if (digits == "1100")
+        return INPUT_XPLANE11;
+    if (digits == "3")
+        return INPUT_XPLANE;
+    return INPUT_INVALID;
+}
+
 }  // namespace
 
 InputKind DetectInputKind(std::string path)
@@ -96,7 +149,10 @@ InputKind DetectInputKind(std::string path)
 
 InputKind DetectInputKind(std::istream& stream)
 {
-    CLineBuffer lines(stream);
+    CInputText input;
+    if (!input.Attach(stream))
+        return INPUT_INVALID;
+    CLineBuffer lines(input.Stream());
     const std::string first = lines.Read();
     const std::string_view firstToken = Token(first);
     if (firstToken.empty())
@@ -128,7 +184,7 @@ InputKind DetectInputKind(std::istream& stream)
 
     // X-Plane: "I" or "A" (line-end style), then a line naming the version.
     if (firstToken == "I" || firstToken == "A")
-        return Contains(Token(lines.Read()), "version") ? INPUT_XPLANE : INPUT_INVALID;
+        return XPlaneKind(Token(lines.Read()));
 
     return INPUT_INVALID;
 }
@@ -156,12 +212,10 @@ std::string_view Line(std::string_view head, std::size_t nIndex)
     return line.substr(0, line.find('\0'));
 }
 
-// UTF-16 with a byte-order mark, or ASCII text in UTF-16 without one: a NUL
-// in every other byte, at odd offsets (little-endian) or even ones.
-bool IsUtf16(std::string_view head)
+// ASCII text in UTF-16 without a byte-order mark: a NUL in every other byte,
+// at odd offsets (little-endian) or even ones.
+bool IsUtf16WithoutMark(std::string_view head)
 {
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
-        return true;
     const std::size_t nProbe = std::min(head.size(), kUtf16Probe) & ~std::size_t(1);
     if (nProbe == 0)
         return false;
@@ -182,45 +236,36 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view lowerLiteral)
     return Contains(lower, lowerLiteral);
 }
 
-}  // namespace
-
-std::string DescribeRefusedInput(const std::string& path)
+// A first line that goes on after a CR: the file's lines end in CR alone,
+// and detection reads it as one line.
+bool HasCrOnlyLineEnds(std::string_view firstLine)
 {
-    std::ifstream file;
-    std::string strReason;
-    if (!OpenInputFile(path, file, &strReason))
-        return strReason;
+    const std::size_t start = firstLine.find_first_not_of('\r');
+    if (start == std::string_view::npos)
+        return false;
+    const std::size_t cr = firstLine.find('\r', start);
+    return cr != std::string_view::npos && firstLine.find_first_not_of('\r', cr) != std::string_view::npos;
+}
 
-    std::string head(kHeadBytes, '\0');
-    errno = 0;
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    if (file.bad())
-        return ReadErrorReason(errno);
-    head.resize(static_cast<std::size_t>(file.gcount()));
-
-    if (head.empty())
-        return "empty file";
-
-    // Two bytes a character: detection reads a NUL as the end of a line.
-    if (IsUtf16(head))
-        return "UTF-16 text; save it as UTF-8";
-
+// Why text (a file's start, without a byte-order mark) is no plan.
+std::string DescribeText(std::string_view head)
+{
     const std::string_view firstLine = Line(head, 0);
     if (firstLine.size() > kMaxLineBytes)
         return "the first line is over 1023 bytes long, with no plan signature in its first 1023";
     const std::string_view first = Token(firstLine);
     if (first.empty() && !head.starts_with('\0'))
         return "the first line is empty; a plan names its kind on the first line";
+    if (HasCrOnlyLineEnds(firstLine))
+        return "the lines end in CR alone, so the file reads as one line (it starts with " +
+               QuoteText(first, kExcerptBytes) + "); save it with LF or CR LF line ends";
 
-    // X-Plane: the first line right, the second line not "version" as written.
+    // X-Plane: the first line right, the second line not a version line read.
     if (first == "I" || first == "A") {
         const std::string_view second = Token(Line(head, 1));
-        if (Contains(second, "1100 Version"))
-            return "an X-Plane 11 or later plan (\"1100 Version\" layout), which is not read; "
-                   "only the older \"3 version\" layout is";
         if (ContainsIgnoringCase(second, "version"))
             return "an X-Plane plan whose second line " + QuoteText(second, kExcerptBytes) +
-                   " does not say \"version\" in lower case";
+                   " names a layout that is not read; only \"3 version\" and \"1100 Version\" plans are";
         return "starts like an X-Plane plan, but the second line " + QuoteText(second, kExcerptBytes) +
                " does not name the version";
     }
@@ -229,8 +274,50 @@ std::string DescribeRefusedInput(const std::string& path)
         return "XML, but not an FSX plan: SimBase.Document does not follow the declaration";
 
     // The first line as it stands, NUL bytes and all.
-    std::string_view rawFirst = std::string_view(head).substr(0, head.find('\n'));
+    std::string_view rawFirst = head.substr(0, head.find('\n'));
     if (rawFirst.ends_with('\r'))
         rawFirst.remove_suffix(1);
     return "not an FS9, FSX or X-Plane plan (the first line is " + QuoteText(rawFirst, kExcerptBytes) + ")";
+}
+
+}  // namespace
+
+std::string DescribeRefusedInput(const std::string& path)
+{
+    CInputText input;
+    std::string strReason;
+    if (!input.Open(path, &strReason))
+        return strReason;
+
+    std::string head(kHeadBytes, '\0');
+    errno = 0;
+    input.Stream().read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (input.Stream().bad())
+        return ReadErrorReason(errno);
+    head.resize(static_cast<std::size_t>(input.Stream().gcount()));
+
+    if (head.empty())
+        return "empty file";
+
+    // Two bytes a character: detection reads a NUL as the end of a line.
+    if (!input.WasUtf16() && IsUtf16WithoutMark(head))
+        return "UTF-16 text without a byte-order mark; save it as UTF-8, or as UTF-16 with a byte-order mark";
+
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (!head.starts_with(kUtf8Mark))
+        return DescribeText(head);
+
+    // A mark, told as such rather than shown as an invisible character.
+    const std::string_view text = std::string_view(head).substr(kUtf8Mark.size());
+    const std::string strMark = input.WasUtf16() ? "UTF-16 text" : "starts with a UTF-8 byte-order mark";
+    if (text.empty())
+        return input.WasUtf16() ? "a UTF-16 byte-order mark and nothing else"
+                                : "a UTF-8 byte-order mark and nothing else";
+    std::istringstream unmarked{std::string(text)};
+    if (DetectInputKind(unmarked) != INPUT_INVALID)
+        return input.WasUtf16()
+                   ? "an X-Plane plan in UTF-16, which is not read; save it as UTF-8 without a byte-order mark"
+                   : "an X-Plane plan that starts with a UTF-8 byte-order mark, which is not read; save it "
+                     "without the mark";
+    return strMark + "; " + DescribeText(text);
 }

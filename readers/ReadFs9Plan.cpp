@@ -80,13 +80,16 @@ bool ReadFs9Plan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
 {
     try {
+        CInputText input;
+        if (!input.Attach(stream, pstrReason))
+            return false;
         std::string strReason;
         std::size_t nFailedLine = 0;
         auto handleLine = [&](std::size_t nLine, std::string_view text) {
             nFailedLine = nLine;
             return text.empty() || ReadFs9Line(plan, text, strReason);
         };
-        if (ForEachLineText(stream, handleLine, pstrReason))
+        if (ForEachLineText(input.Stream(), handleLine, pstrReason))
             return true;
         if (!strReason.empty())
             FailWithReason(pstrReason, "line " + std::to_string(nFailedLine + 1) + ": " + strReason);

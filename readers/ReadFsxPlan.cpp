@@ -116,6 +116,10 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes, std::string* pstrReason)
 {
     try {
+        if (StartsWithUtf16Mark(bytes)) {
+            std::string utf8;
+            return DecodeUtf16(bytes, utf8, pstrReason) && ReadFsxPlanFromBytes(plan, utf8, pstrReason);
+        }
         // What TinyXML's file loading does, done here on a buffer of our own:
         // the text ends at the first NUL, and CR LF and a lone CR become LF.
         std::string text;

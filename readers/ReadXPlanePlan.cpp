@@ -49,7 +49,8 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrRe
     };
 
     try {
-        return ForEachLineText(stream, handleLine, pstrReason);
+        CInputText input;
+        return input.Attach(stream, pstrReason) && ForEachLineText(input.Stream(), handleLine, pstrReason);
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan
     }

@@ -7,6 +7,7 @@ inline constexpr char kInvalid[] = "Input file selected is not a valid flight pl
 inline constexpr char kFs9Detected[] = "FS9 input flight plan file detected";
 inline constexpr char kFsxDetected[] = "FSX input flight plan file detected";
 inline constexpr char kXPlaneDetected[] = "X-Plane input flight plan file detected";
+inline constexpr char kXPlane11Detected[] = "X-Plane 11/12 input flight plan file detected";
 inline constexpr char kSuccess[] = "Success!";
 inline constexpr char kReadError[] = "Error reading flight plan file!";
 inline constexpr char kWriteError[] = "Error converting flight plan file!";

@@ -157,7 +157,8 @@ TEST_F(UpdateInputStatus, TextPerKind)
         {"fs9", INPUT_FS9, kFs9Detected},
         {"fsx", INPUT_FSX, kFsxDetected},
         {"xplane", INPUT_XPLANE, kXPlaneDetected},
-        {"above the kinds keeps the text", 5, "earlier text"},
+        {"xplane11", INPUT_XPLANE11, kXPlane11Detected},
+        {"above the kinds keeps the text", 6, "earlier text"},
         {"negative keeps the text", -1, "earlier text"},
     };
     for (const Row& row : rows) {

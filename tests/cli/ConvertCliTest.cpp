@@ -137,6 +137,8 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
 {
     WriteFileBytes(m_dir.Path("empty.pln"), "");
     WriteFileBytes(m_dir.Path("stopped.pln"), "[flightplan]\r\nwaypoint.0=A, V, N1* 30'\r\n");
+    WriteFileBytes(m_dir.Path("utf16.pln"), std::string("[\0f\0l\0i\0g\0h\0t\0p\0l\0a\0n\0]\0\r\0\n\0", 28));
+    WriteFileBytes(m_dir.Path("short.fms"), "I\n1100 Version\nNUMENR 2\n\n");
     const std::string output = m_dir.Path("out.FP");
     struct Row {
         const char* name;
@@ -149,10 +151,10 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
     const Row rows[] = {
         {"missing input", m_dir.Path("missing.fms"), output, 1, m_dir.Path("missing.fms"), "No such file or directory"},
         {"empty input", m_dir.Path("empty.pln"), output, 1, m_dir.Path("empty.pln"), "empty file"},
-        {"UTF-16 plan", TestDataPath("fsx_utf16le_bom.pln"), output, 1, TestDataPath("fsx_utf16le_bom.pln"),
+        {"UTF-16 plan without a byte-order mark", m_dir.Path("utf16.pln"), output, 1, m_dir.Path("utf16.pln"),
          "save it as UTF-8"},
-        {"X-Plane 11 plan", TestDataPath("xplane11_1100_version.fms"), output, 1,
-         TestDataPath("xplane11_1100_version.fms"), "\"1100 Version\""},
+        {"X-Plane 11/12 plan cut short", m_dir.Path("short.fms"), output, 1, m_dir.Path("short.fms"),
+         "line 4: the file ends after 0 of the 2 entries"},
         {"a reader stopped", m_dir.Path("stopped.pln"), output, 1, m_dir.Path("stopped.pln"), "line 2: waypoint.0"},
         {"missing output folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("missing/out.FP"), 2,
          m_dir.Path("missing/out.FP"), "No such file or directory"},

@@ -199,12 +199,13 @@ TEST_F(ConvertCliFaults, InputAndOutputMayBeTheSameFile)
     EXPECT_EQ(FolderEntries(m_dir.Path("")), std::set<std::string>{"plan.fms"});
 }
 
-// Files in a 16-bit encoding are not recognised: every other byte is a NUL,
-// which ends each line's text at its first character.
+// Files in a 16-bit encoding without a byte-order mark are not recognised:
+// every other byte is a NUL, which ends each line's text at its first
+// character. (With a mark they are read; see ConvertFlightPlan.SameRouteSameFile.)
 TEST_F(ConvertCliFaults, SixteenBitTextIsNotAFlightPlan)
 {
     auto encode = [](std::string_view text, bool bBigEndian) {
-        std::string bytes = bBigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        std::string bytes;
         for (char c : text) {
             bytes += bBigEndian ? '\0' : c;
             bytes += bBigEndian ? c : '\0';

@@ -7,7 +7,9 @@
 
 #include "PlanTexts.h"
 #include "TestFiles.h"
+#include "Utf16Text.h"
 #include "convert/ConvertPlan.h"
+#include "readers/DetectInputKind.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ TEST(ConvertFlightPlan, InputReplacedAfterDetection)
         {"FSX reader on an empty file fails", INPUT_FSX, "", CONVERT_READ_ERROR, ""},
         {"X-Plane reader on a short FSX plan reads an empty plan", INPUT_XPLANE, fsx, CONVERT_SUCCESS, kEmptyPlan},
         {"X-Plane reader, file removed", INPUT_XPLANE, "<missing>", CONVERT_READ_ERROR, ""},
+        {"X-Plane 11/12 reader on a version-3 plan fails", INPUT_XPLANE11, "I\n3 version\n1\n1\n1 KSEA 0 47 -122\n",
+         CONVERT_READ_ERROR, ""},
         {"FS9 reader, file replaced by a folder", INPUT_FS9, "<folder>", CONVERT_READ_ERROR, ""},
         {"FSX reader, file replaced by a folder", INPUT_FSX, "<folder>", CONVERT_READ_ERROR, ""},
         {"input now not a plan at all", INPUT_INVALID, fs9, CONVERT_READ_ERROR, ""},
@@ -54,6 +58,42 @@ TEST(ConvertFlightPlan, InputReplacedAfterDetection)
 
         EXPECT_EQ(ConvertFlightPlan(row.nDetected, input, output), row.result);
         EXPECT_EQ(ReadFileBytes(output), row.result == CONVERT_SUCCESS ? row.output : std::string(kEarlier));
+    }
+}
+
+// Whole conversions as both front ends run them: detection, its status line,
+// the reader for the kind and the FP plan file, byte for byte. The same route
+// in both X-Plane layouts, and plans saved as UTF-16, give the same file as
+// the plan they were made from.
+TEST(ConvertFlightPlan, SameRouteSameFile)
+{
+    const std::string fs9 = ReadFileBytes(SamplePath("EGLL-LFPG.pln"));
+    CTempDir dir;
+    WriteFileBytes(dir.Path("fs9-utf16le.pln"), Utf16(fs9));
+    WriteFileBytes(dir.Path("fs9-utf16be.pln"), Utf16(fs9, true));
+    struct Row {
+        std::string input;
+        const char* status;
+        const char* expected;  // under tests/data
+    };
+    const Row rows[] = {
+        {SamplePath("KSEA-KPDX.fms"), "X-Plane input flight plan file detected", "KSEA-KPDX.FP"},
+        {SamplePath("KSEA-KPDX-xp11.fms"), "X-Plane 11/12 input flight plan file detected", "KSEA-KPDX.FP"},
+        {TestDataPath("fsx_utf8_bom_crlf.pln"), "FSX input flight plan file detected", "expected_fsx_utf8_bom_crlf.FP"},
+        {TestDataPath("fsx_utf16le_bom_crlf.pln"), "FSX input flight plan file detected", "expected_fsx_utf8_bom_crlf.FP"},
+        {TestDataPath("fsx_utf16be_bom_crlf.pln"), "FSX input flight plan file detected", "expected_fsx_utf8_bom_crlf.FP"},
+        {SamplePath("EGLL-LFPG.pln"), "FS9 input flight plan file detected", "expected_EGLL-LFPG.FP"},
+        {dir.Path("fs9-utf16le.pln"), "FS9 input flight plan file detected", "expected_EGLL-LFPG.FP"},
+        {dir.Path("fs9-utf16be.pln"), "FS9 input flight plan file detected", "expected_EGLL-LFPG.FP"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        const InputKind nKind = DetectInputKind(row.input);
+        EXPECT_STREQ(InputStatusText(nKind), row.status);
+        const std::string output = dir.Path("out.FP");
+        std::string reason;
+        ASSERT_EQ(ConvertFlightPlan(nKind, row.input, output, &reason), CONVERT_SUCCESS) << reason;
+        EXPECT_EQ(ReadFileBytes(output), ReadTestData(row.expected));
     }
 }
 

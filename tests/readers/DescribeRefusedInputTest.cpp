@@ -1,22 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "TestFiles.h"
+#include "Utf16Text.h"
 #include "readers/DetectInputKind.h"
 
 namespace {
-
-// UTF-16 (little-endian unless bBigEndian) of ASCII text, without a byte-order mark.
-std::string Utf16(const std::string& text, bool bBigEndian = false)
-{
-    std::string bytes;
-    for (char ch : text)
-        bytes += bBigEndian ? std::string{'\0', ch} : std::string{ch, '\0'};
-    return bytes;
-}
 
 // Files that detection refuses, one row for each thing the description can
 // tell about them. Each file is refused by detection too: the description
@@ -32,20 +22,36 @@ TEST(DescribeRefusedInput, TellsWhatTheFileIs)
     };
     const Row rows[] = {
         {"empty file", nullptr, "", "empty file"},
-        {"UTF-16LE with a byte-order mark", "fsx_utf16le_bom.pln", "", "UTF-16 text; save it as UTF-8"},
-        {"UTF-16BE with a byte-order mark", nullptr, "\xFE\xFF" + Utf16("[flightplan]\r\n", true),
-         "UTF-16 text; save it as UTF-8"},
-        {"UTF-16LE without a byte-order mark", nullptr, Utf16("I\r\n3 version\r\n"), "UTF-16 text; save it as UTF-8"},
-        {"UTF-16BE without a byte-order mark", nullptr, Utf16("[flightplan]\r\n", true),
-         "UTF-16 text; save it as UTF-8"},
-        {"X-Plane 11 plan", "xplane11_1100_version.fms", "",
-         "an X-Plane 11 or later plan (\"1100 Version\" layout), which is not read; only the older \"3 version\" "
-         "layout is"},
-        {"X-Plane 11 plan with CR LF and first line A", nullptr, "A\r\n1100 Version\r\n",
-         "an X-Plane 11 or later plan (\"1100 Version\" layout), which is not read; only the older \"3 version\" "
-         "layout is"},
-        {"X-Plane plan with an upper-case version", "xplane_upper_case_version.fms", "",
-         "an X-Plane plan whose second line \"3 VERSION\" does not say \"version\" in lower case"},
+        {"UTF-16LE without a byte-order mark", nullptr, Utf16("I\r\n3 version\r\n", false, false),
+         "UTF-16 text without a byte-order mark; save it as UTF-8, or as UTF-16 with a byte-order mark"},
+        {"UTF-16BE without a byte-order mark", nullptr, Utf16("[flightplan]\r\n", true, false),
+         "UTF-16 text without a byte-order mark; save it as UTF-8, or as UTF-16 with a byte-order mark"},
+        {"UTF-16 of an odd number of bytes", nullptr, Utf16("[flightplan]\r\n") + "\r",
+         "UTF-16 text that does not decode: an odd number of bytes (31)"},
+        {"UTF-16 with an unpaired surrogate", nullptr, Utf16("[flight") + std::string("\x00\xD8", 2) + Utf16("plan]", false, false),
+         "UTF-16 text that does not decode: an unpaired surrogate at byte 16"},
+        {"UTF-16 mark alone", nullptr, "\xFE\xFF", "a UTF-16 byte-order mark and nothing else"},
+        {"UTF-16 of another kind", nullptr, Utf16("[FSCFP]\r\n", true),
+         "UTF-16 text; not an FS9, FSX or X-Plane plan (the first line is \"[FSCFP]\")"},
+        {"X-Plane plan in UTF-16", nullptr, Utf16("I\r\n1100 Version\r\n"),
+         "an X-Plane plan in UTF-16, which is not read; save it as UTF-8 without a byte-order mark"},
+        {"X-Plane plan after a UTF-8 mark", nullptr, "\xEF\xBB\xBFI\n3 version\n",
+         "an X-Plane plan that starts with a UTF-8 byte-order mark, which is not read; save it without the mark"},
+        {"UTF-8 mark alone", nullptr, "\xEF\xBB\xBF", "a UTF-8 byte-order mark and nothing else"},
+        {"UTF-8 mark before another kind", nullptr, "\xEF\xBB\xBF[FSCFP]\r\n",
+         "starts with a UTF-8 byte-order mark; not an FS9, FSX or X-Plane plan (the first line is \"[FSCFP]\")"},
+        {"lines ending in CR alone", nullptr, "I\r1100 Version\rCYCLE 2312\r",
+         "the lines end in CR alone, so the file reads as one line (it starts with \"I\"); save it with LF or CR "
+         "LF line ends"},
+        {"X-Plane layout not read", nullptr, "I\n1200 Version\n",
+         "an X-Plane plan whose second line \"1200 Version\" names a layout that is not read; only \"3 version\" "
+         "and \"1100 Version\" plans are"},
+        {"X-Plane version line run together", nullptr, "A\r\n1100Version\r\n",
+         "an X-Plane plan whose second line \"1100Version\" names a layout that is not read; only \"3 version\" "
+         "and \"1100 Version\" plans are"},
+        {"X-Plane version with a leading zero", nullptr, "I\n01100 Version\n",
+         "an X-Plane plan whose second line \"01100 Version\" names a layout that is not read; only \"3 version\" "
+         "and \"1100 Version\" plans are"},
         {"X-Plane first line without a version", nullptr, "I\n1\n",
          "starts like an X-Plane plan, but the second line \"1\" does not name the version"},
         {"X-Plane first line alone", nullptr, "I",
@@ -64,6 +70,8 @@ TEST(DescribeRefusedInput, TellsWhatTheFileIs)
          "not an FS9, FSX or X-Plane plan (the first line is \"" + std::string(40, 'a') + "...\")"},
         {"binary bytes escaped", nullptr, std::string("\x89PNG\r\n\x1A\n\0\0", 10),
          "not an FS9, FSX or X-Plane plan (the first line is \"\\x89PNG\")"},
+        {"terminal controls and bidi overrides escaped", nullptr, "\x1B]0;x\x07\xC2\x9B" "2J\xE2\x80\xAEgnp.\n",
+         "not an FS9, FSX or X-Plane plan (the first line is \"\\x1B]0;x\\x07\\u009B2J\\u202Egnp.\")"},
         {"starts with a NUL", nullptr, std::string("\0[flightplan]\n", 14),
          "not an FS9, FSX or X-Plane plan (the first line is \"\\x00[flightplan]\")"},
     };
@@ -77,29 +85,6 @@ TEST(DescribeRefusedInput, TellsWhatTheFileIs)
             WriteFileBytes(path, row.bytes);
         ASSERT_EQ(DetectInputKind(path), INPUT_INVALID);
         EXPECT_EQ(DescribeRefusedInput(path), row.expected);
-    }
-}
-
-// What cannot be opened or read is told by the system's text.
-TEST(DescribeRefusedInput, FilesThatCannotBeRead)
-{
-    CTempDir dir;
-    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0600), 0);
-    struct Row {
-        const char* name;
-        std::string path;
-        std::string expected;
-    };
-    const Row rows[] = {
-        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
-        {"empty path", "", "No such file or directory"},
-        {"directory", dir.Path(""), "Is a directory"},
-        {"named pipe", dir.Path("pipe"), "is a named pipe, not a file"},
-        {"read error", "/proc/self/mem", "read error: Input/output error"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(DescribeRefusedInput(row.path), row.expected);
     }
 }
 

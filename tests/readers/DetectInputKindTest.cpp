@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "TestFiles.h"
+#include "Utf16Text.h"
 #include "readers/DetectInputKind.h"
 
 namespace {
@@ -37,10 +38,8 @@ TEST(DetectInputKind, Signatures)
         {"FSX declaration then blank lines only", "<?xml version=\"1.0\"?>\n\n\r\n\n", INPUT_INVALID},
         {"FSX declaration then other XML", "<?xml version=\"1.0\"?>\n<gpx>\n", INPUT_INVALID},
         {"FSX after a UTF-8 byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<SimBase.Document>\r\n", INPUT_FSX},
-        {"X-Plane capital-V Version", "I\n1100 Version\n", INPUT_INVALID},
         {"X-Plane I with version", "I\n3 version\n", INPUT_XPLANE},
-        {"X-Plane A with version", "A\n1100 version\n", INPUT_XPLANE},
-        {"X-Plane upper-case VERSION", "I\n3 VERSION\n", INPUT_INVALID},
+        {"X-Plane 11/12 I with 1100 Version", "I\n1100 Version\n", INPUT_XPLANE11},
         {"X-Plane I followed by a space", "I \n3 version\n", INPUT_INVALID},
         {"X-Plane lower-case i", "i\n3 version\n", INPUT_INVALID},
         {"X-Plane empty second line", "I\n\n3 version\n", INPUT_INVALID},
@@ -51,6 +50,52 @@ TEST(DetectInputKind, Signatures)
         {"first line empty, signature on the second", "\n[flightplan]\n", INPUT_INVALID},
         {"first line starts with NUL", std::string("\0[flightplan]\n", 14), INPUT_INVALID},
         {"plain text", "hello\nworld\n", INPUT_INVALID},
+    });
+}
+
+// The second line after "I" or "A": "version" anywhere makes a version-3
+// plan; otherwise only the version lines of the layouts read are accepted.
+TEST(DetectInputKind, XPlaneVersionLines)
+{
+    struct VersionRow {
+        const char* second;
+        InputKind expected;
+    };
+    const VersionRow rows[] = {
+        {"3 version", INPUT_XPLANE},
+        {"1100 version", INPUT_XPLANE},  // holds "version": read as version 3
+        {"version 1100", INPUT_XPLANE},
+        {"1100 Version", INPUT_XPLANE11},
+        {"1100 VERSION", INPUT_XPLANE11},
+        {"1100 vERSION", INPUT_XPLANE11},
+        {" \t1100\t \tVersion \t", INPUT_XPLANE11},
+        {"3 VERSION", INPUT_XPLANE},
+        {"3 Version", INPUT_XPLANE},
+        {"3\tVERSION ", INPUT_XPLANE},
+        {"1200 Version", INPUT_INVALID},
+        {"1100Version", INPUT_INVALID},
+        {"1100 Versions", INPUT_INVALID},
+        {"01100 Version", INPUT_INVALID},
+        {"03 VERSION", INPUT_INVALID},
+        {"1100 Version x", INPUT_INVALID},
+        {"1100 Vers1on", INPUT_INVALID},
+        {"Version", INPUT_INVALID},
+        {"1100", INPUT_INVALID},
+        {"1100 Version\v", INPUT_INVALID},
+    };
+    for (const VersionRow& row : rows) {
+        for (const char* first : {"I\n", "A\r\n"}) {
+            SCOPED_TRACE(std::string(first) + row.second);
+            std::istringstream stream(std::string(first) + row.second + "\r\nCYCLE 2312\n");
+            EXPECT_EQ(DetectInputKind(stream), row.expected);
+        }
+    }
+    ExpectKinds({
+        {"1100 Version after a lower-case i", "i\n1100 Version\n", INPUT_INVALID},
+        {"1100 Version as the first line", "1100 Version\nI\n", INPUT_INVALID},
+        {"1100 Version after a blank line", "I\n\n1100 Version\n", INPUT_INVALID},
+        {"1100 Version without a line end", "I\n1100 Version", INPUT_XPLANE11},
+        {"CR-only line ends hide 1100 Version", "I\r1100 Version\r", INPUT_INVALID},
     });
 }
 
@@ -83,13 +128,34 @@ TEST(DetectInputKind, LongLines)
     });
 }
 
-TEST(DetectInputKind, SixteenBitTextIsInvalid)
+// UTF-16 with a byte-order mark is detected as its UTF-8 twin with a UTF-8
+// mark; UTF-16 that does not decode, or has no mark, is refused.
+TEST(DetectInputKind, Utf16Text)
 {
-    // "[flightplan]" in UTF-16LE with a byte-order mark.
-    std::string bytes = "\xFF\xFE";
-    for (char ch : std::string("[flightplan]\r\n"))
-        bytes += std::string{ch, '\0'};
-    ExpectKinds({{"UTF-16LE", bytes, INPUT_INVALID}});
+    const std::string fs9 = "[flightplan]\r\ntitle=Z\xC3\xBCrich\r\n";
+    const std::string fsx = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<SimBase.Document Type=\"AceXML\">\r\n";
+    const std::string xplane = "I\n1100 Version\n";
+    std::string unpaired = Utf16(fs9);
+    unpaired.replace(4, 2, "\x00\xD8");  // a high surrogate where "f" was
+    ExpectKinds({
+        {"FS9, UTF-16LE", Utf16(fs9), INPUT_FS9},
+        {"FS9, UTF-16BE", Utf16(fs9, true), INPUT_FS9},
+        {"FSX, UTF-16LE", Utf16(fsx), INPUT_FSX},
+        {"FSX, UTF-16BE", Utf16(fsx, true), INPUT_FSX},
+        {"FSX, a name past U+FFFF on the second line", Utf16("<?xml?>\n<SimBase.Document \xF0\x9F\x9B\xA9>\n"),
+         INPUT_FSX},
+        // As its UTF-8 twin, whose mark stands before the "I".
+        {"X-Plane, UTF-16LE", Utf16(xplane), INPUT_INVALID},
+        {"X-Plane, UTF-8 with a mark", "\xEF\xBB\xBF" + xplane, INPUT_INVALID},
+        {"FS9, UTF-16LE, odd number of bytes", Utf16(fs9) + "x", INPUT_INVALID},
+        {"FS9, UTF-16LE, unpaired high surrogate", unpaired, INPUT_INVALID},
+        {"FS9, UTF-16BE, lone low surrogate", Utf16("[flightplan]\n", true) + "\xDC\x00", INPUT_INVALID},
+        {"FS9, UTF-16LE without a mark", Utf16(fs9, false, false), INPUT_INVALID},
+        {"FS9, UTF-16BE without a mark", Utf16(fs9, true, false), INPUT_INVALID},
+        {"a mark alone", "\xFF\xFE", INPUT_INVALID},
+        {"half a mark", "\xFF", INPUT_INVALID},
+        {"FF then not FE", "\xFF[flightplan]\n", INPUT_FS9},
+    });
 }
 
 TEST(DetectInputKind, FilesThatCannotBeReadAreInvalid)
@@ -101,6 +167,8 @@ TEST(DetectInputKind, FilesThatCannotBeReadAreInvalid)
 
     WriteFileBytes(dir.Path("plan.fms"), "I\r\n1100 version\r\n");
     EXPECT_EQ(DetectInputKind(dir.Path("plan.fms")), INPUT_XPLANE);
+    EXPECT_EQ(DetectInputKind(TestDataPath("fsx_utf16le_bom.pln")), INPUT_FSX);
+    EXPECT_EQ(DetectInputKind(TestDataPath("xplane11_1100_version.fms")), INPUT_XPLANE11);
 }
 
 }  // namespace

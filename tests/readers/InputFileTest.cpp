@@ -12,9 +12,11 @@
 
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
+#include "readers/DetectInputKind.h"
 #include "readers/InputFile.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
+#include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
 
 namespace {
@@ -95,7 +97,8 @@ TEST(OpenInputFile, FileWithoutReadPermission)
 }
 
 // Every reader passes on what the file layer tells: the system's text where
-// opening failed, "read error" with the system's text where reading did.
+// opening failed, "read error" with the system's text where reading did; the
+// description of a refused input tells the same.
 // (/proc/self/mem opens as a file but its first page cannot be read.)
 TEST(ReaderReasons, FileErrorsFromEveryReader)
 {
@@ -112,6 +115,14 @@ TEST(ReaderReasons, FileErrorsFromEveryReader)
          }},
         {"X-Plane", [](CFlightPlan& plan, std::string path, std::string* pstrReason) {
              return ReadXPlanePlan(plan, std::move(path), pstrReason);
+         }},
+        {"X-Plane 11/12", [](CFlightPlan& plan, std::string path, std::string* pstrReason) {
+             return ReadXPlane11Plan(plan, std::move(path), pstrReason);
+         }},
+        {"description of a refused input", [](CFlightPlan&, std::string path, std::string* pstrReason) {
+             if (pstrReason)
+                 *pstrReason = DescribeRefusedInput(path);
+             return false;
          }},
     };
     CTempDir dir;

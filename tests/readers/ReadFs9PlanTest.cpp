@@ -237,26 +237,4 @@ TEST(ReadFs9Plan, FileWithCrLfAndNoFinalLineEnd)
     EXPECT_NEAR(plan.m_waypoints[1]->m_dLongitude, 2.5478333, 1e-7);
 }
 
-TEST(ReadFs9Plan, UnopenablePathFails)
-{
-    CTempDir dir;
-    struct {
-        const char* name;
-        std::string path;
-        std::string reason;
-    } const rows[] = {
-        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
-        {"the directory itself", dir.Path(""), "Is a directory"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        CFlightPlan plan;
-        std::string reason;
-        EXPECT_FALSE(ReadFs9Plan(plan, row.path, &reason));
-        EXPECT_EQ(reason, row.reason);
-        EXPECT_EQ(plan.m_strDeparture, "");
-        EXPECT_TRUE(plan.m_waypoints.empty());
-    }
-}
-
 }  // namespace

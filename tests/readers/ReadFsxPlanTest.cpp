@@ -256,29 +256,15 @@ TEST(ReadFsxPlan, FileWithSingleByteDegreeSign)
     ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
 }
 
-TEST(ReadFsxPlan, UnloadablePathFails)
+TEST(ReadFsxPlan, EmptyFileFails)
 {
     CTempDir dir;
     const std::string empty = dir.Path("empty.pln");
     WriteFileBytes(empty, "");
-    struct {
-        const char* name;
-        std::string path;
-        std::string reason;
-    } const rows[] = {
-        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
-        {"the directory itself", dir.Path(""), "Is a directory"},
-        {"empty file", empty, "empty document"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        CFlightPlan plan;
-        std::string reason;
-        EXPECT_FALSE(ReadFsxPlan(plan, row.path, &reason));
-        EXPECT_EQ(reason, row.reason);
-        EXPECT_EQ(plan.m_strDeparture, "");
-        EXPECT_TRUE(plan.m_waypoints.empty());
-    }
+    CFlightPlan plan;
+    std::string reason;
+    EXPECT_FALSE(ReadFsxPlan(plan, empty, &reason));
+    EXPECT_EQ(reason, "empty document");
 }
 
 }  // namespace

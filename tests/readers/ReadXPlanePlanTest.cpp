@@ -152,17 +152,14 @@ TEST(ReadXPlanePlan, LongLinesAreReadWhole)
     ExpectWaypoints(plan, {{longName, 1.0, 2.0}, {"KPDX", 3.0, 4.0}});
 }
 
-TEST(ReadXPlanePlan, FileThatCannotBeOpenedFails)
+// "3 VERSION" plans are version-3 plans; real ones exist.
+TEST(ReadXPlanePlan, UpperCaseVersionFile)
 {
-    CTempDir dir;
     CFlightPlan plan;
-    EXPECT_FALSE(ReadXPlanePlan(plan, dir.Path("missing.fms")));
-    EXPECT_FALSE(ReadXPlanePlan(plan, dir.Path("")));
-    EXPECT_TRUE(plan.m_waypoints.empty());
-
-    WriteFileBytes(dir.Path("plan.fms"), std::string(kHeader) + "1 KSEA 0 1 2");
-    EXPECT_TRUE(ReadXPlanePlan(plan, dir.Path("plan.fms")));
+    ASSERT_TRUE(ReadXPlanePlan(plan, TestDataPath("xplane_upper_case_version.fms")));
     EXPECT_EQ(plan.m_strDeparture, "KSEA");
+    EXPECT_EQ(plan.m_strDestination, "KPDX");
+    ExpectWaypoints(plan, {{"KSEA", 47.449889, -122.311778}, {"KPDX", 45.588722, -122.5975}});
 }
 
 }  // namespace

@@ -1,0 +1,225 @@
+#include "readers/ReadXPlane11Plan.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "model/FlightPlan.h"
+#include "model/NumberText.h"
+#include "model/TextFields.h"
+#include "readers/InputFile.h"
+
+namespace {
+
+constexpr std::size_t kHeaderLines = 2;
+constexpr std::size_t kEntryFields = 6;
+constexpr std::string_view kBlanks = " \t\r";
+
+// The fields of a line, cut at runs of spaces, tabs and CRs.
+std::vector<std::string_view> Fields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = line.find_first_not_of(kBlanks);
+    while (start != std::string_view::npos) {
+        const std::size_t end = line.find_first_of(kBlanks, start);
+        fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        start = end == std::string_view::npos ? end : line.find_first_not_of(kBlanks, end);
+    }
+    return fields;
+}
+
+bool AllDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9')
+            return false;
+    }
+    return true;
+}
+
+// A plain decimal: an optional sign, then digits with an optional point and
+// fraction, or a point and digits. No exponent, no comma, no blanks.
+bool IsPlainDecimal(std::string_view text)
+{
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty())
+        return false;
+    return (whole.empty() || AllDigits(whole)) && (fraction.empty() || AllDigits(fraction));
+}
+
+// "entry 3 ("KOLM")", the start of a reason about one entry.
+std::string EntryText(std::size_t nEntry, std::string_view ident)
+{
+    return "entry " + std::to_string(nEntry) + " (" + QuoteText(ident) + ")";
+}
+
+// Reads one plan line by line; each call that returns false leaves the
+// reason (without the line number) in m_strReason.
+class CXPlane11Reader {
+public:
+    explicit CXPlane11Reader(CFlightPlan& plan) : m_plan(plan) {}
+
+    bool ReadLine(std::size_t nLine, std::string_view line)
+    {
+        if (line.find('\0') != std::string_view::npos)
+            return Fail("a NUL byte");
+        if (nLine <= kHeaderLines)
+            return true;
+        const std::vector<std::string_view> fields = Fields(line);
+        if (fields.empty())
+            return true;
+        if (!m_nNumenrLine)
+            return ReadKeyword(nLine, fields);
+        return ReadEntry(fields);
+    }
+
+    // After the last line (nLastLine, 0 for an empty file): the checks that
+    // need the whole file, and the airports taken from the entries.
+    bool Finish(std::size_t nLastLine)
+    {
+        if (!m_nNumenrLine)
+            return Fail("no NUMENR line, so the file holds no route");
+        if (m_nEntries < m_nExpectedEntries)
+            return Fail("line " + std::to_string(nLastLine) + ": the file ends after " + std::to_string(m_nEntries) +
+                        " of the " + NumenrText() + "; it may be cut short");
+        if (m_plan.m_strDeparture.empty() && m_departureEntry)
+            m_plan.m_strDeparture = *m_departureEntry;
+        if (m_plan.m_strDestination.empty() && m_destinationEntry)
+            m_plan.m_strDestination = *m_destinationEntry;
+        return true;
+    }
+
+    const std::string& Reason() const { return m_strReason; }
+
+private:
+    bool Fail(std::string strReason)
+    {
+        m_strReason = std::move(strReason);
+        return false;
+    }
+
+    std::string NumenrText() const
+    {
+        return std::to_string(m_nExpectedEntries) + " entries that NUMENR on line " + std::to_string(*m_nNumenrLine) +
+               " announces";
+    }
+
+    bool ReadKeyword(std::size_t nLine, const std::vector<std::string_view>& fields)
+    {
+        const std::string_view keyword = fields[0];
+        const std::string_view value = fields.size() > 1 ? fields[1] : std::string_view();
+        if (keyword == "NUMENR") {
+            if (!AllDigits(value))
+                return Fail("NUMENR " + QuoteText(value) + " is not a number of entries");
+            // A count beyond any file: the file is then short of entries.
+            const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), m_nExpectedEntries);
+            if (ec != std::errc())
+                m_nExpectedEntries = std::numeric_limits<std::uint64_t>::max();
+            m_nNumenrLine = nLine;
+        } else if (AllDigits(keyword)) {
+            return Fail("a route entry before the NUMENR line");
+        } else if (keyword == "ADEP" || keyword == "DEP") {
+            m_plan.m_strDeparture = value;
+        } else if (keyword == "ADES" || keyword == "DES") {
+            m_plan.m_strDestination = value;
+        }
+        return true;  // CYCLE, SID, STAR, APP and keywords to come are not used
+    }
+
+    bool ReadEntry(const std::vector<std::string_view>& fields)
+    {
+        if (m_nEntries == m_nExpectedEntries)
+            return Fail("more lines than the " + NumenrText());
+        const std::size_t nEntry = static_cast<std::size_t>(++m_nEntries);
+        if (fields.size() < kEntryFields)
+            return Fail((fields.size() > 1 ? EntryText(nEntry, fields[1]) : "entry " + std::to_string(nEntry)) + " has " + std::to_string(fields.size()) +
+                        (fields.size() == 1 ? " field" : " fields") +
+                        "; an entry needs 6: TYPE IDENT VIA ALTITUDE LATITUDE LONGITUDE");
+        const std::string_view type = fields[0];
+        const std::string_view ident = fields[1];
+        const std::string_view via = fields[2];
+        if (!AllDigits(type))
+            return Fail(EntryText(nEntry, ident) + ": the type " + QuoteText(type) + " is not all digits");
+        double dLatitude = 0.0;
+        double dLongitude = 0.0;
+        if (!ReadCoordinate(nEntry, ident, "latitude", fields[4], 90.0, dLatitude) ||
+            !ReadCoordinate(nEntry, ident, "longitude", fields[5], 180.0, dLongitude))
+            return false;
+
+        if ((via == "ADEP" || via == "DEP") && !m_departureEntry)
+            m_departureEntry = std::string(ident);
+        if (via == "ADES" || via == "DES")
+            m_destinationEntry = std::string(ident);
+        auto waypoint = std::make_unique<CWaypoint>();
+        waypoint->SetFromDegrees(std::string(ident), dLatitude, dLongitude);
+        m_plan.m_waypoints.push_back(std::move(waypoint));
+        return true;
+    }
+
+    bool ReadCoordinate(std::size_t nEntry, std::string_view ident, const char* pszWhat, std::string_view text,
+                        double dLimit, double& dValue)
+    {
+        if (!IsPlainDecimal(text))
+            return Fail(EntryText(nEntry, ident) + ": the " + pszWhat + " " + QuoteText(text) +
+                        " is not a decimal number");
+        dValue = ParseDecimal(text);
+        if (!(dValue >= -dLimit && dValue <= dLimit)) {
+            const std::string limit = std::to_string(static_cast<int>(dLimit));
+            return Fail(EntryText(nEntry, ident) + ": the " + pszWhat + " " + QuoteText(text) + " is outside -" +
+                        limit + " to " + limit);
+        }
+        return true;
+    }
+
+    CFlightPlan& m_plan;
+    std::optional<std::size_t> m_nNumenrLine;  // set once NUMENR is read
+    std::uint64_t m_nExpectedEntries = 0;
+    std::uint64_t m_nEntries = 0;
+    std::optional<std::string> m_departureEntry;    // first entry with VIA ADEP or DEP
+    std::optional<std::string> m_destinationEntry;  // last entry with VIA ADES or DES
+    std::string m_strReason;
+};
+
+}  // namespace
+
+bool ReadXPlane11Plan(CFlightPlan& plan, std::string path, std::string* pstrReason)
+{
+    std::ifstream file;
+    return OpenInputFile(path, file, pstrReason) && ReadXPlane11Plan(plan, file, pstrReason);
+}
+
+bool ReadXPlane11Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
+{
+    try {
+        CInputText input;
+        if (!input.Attach(stream, pstrReason))
+            return false;
+        CXPlane11Reader reader(plan);
+        std::string line;
+        std::size_t nLine = 0;
+        errno = 0;
+        while (std::getline(input.Stream(), line)) {
+            ++nLine;
+            if (!reader.ReadLine(nLine, line))
+                return FailWithReason(pstrReason, "line " + std::to_string(nLine) + ": " + reader.Reason());
+            errno = 0;
+        }
+        if (input.Stream().bad())
+            return FailWithReason(pstrReason, ReadErrorReason(errno));
+        return reader.Finish(nLine) || FailWithReason(pstrReason, reader.Reason());
+    } catch (const std::exception&) {
+        return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan
+    }
+}

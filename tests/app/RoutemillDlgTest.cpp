@@ -18,6 +18,7 @@ const char kFsxPlan[] =
     "<SimBase.Document Type=\"AceXML\" version=\"1,0\">\n"
     "</SimBase.Document>\n";
 const char kXPlanePlan[] = "I\n3 version\n1\n0\n";
+const char kXPlane11Plan[] = "I\n1100 Version\nCYCLE 2312\nADEP KSEA\nADES KPDX\nNUMENR 0\n";
 const char kNotAPlan[] = "Hello\n";
 // Detected as FS9, but its reader stops at the waypoint with three fields.
 const char kBrokenFs9Plan[] = "[flightplan]\nwaypoint.0=KSEA, A, N47* 26.99'\n";
@@ -33,6 +34,7 @@ const CInputRow kInputRows[] = {
     {"fs9", kFs9Plan, INPUT_FS9, kFs9Detected},
     {"fsx", kFsxPlan, INPUT_FSX, kFsxDetected},
     {"xplane", kXPlanePlan, INPUT_XPLANE, kXPlaneDetected},
+    {"xplane 11", kXPlane11Plan, INPUT_XPLANE11, kXPlane11Detected},
     {"not a plan", kNotAPlan, INPUT_INVALID, kInvalid},
     {"empty file", "", INPUT_INVALID, kInvalid},
     {"utf-16 without a byte-order mark", std::string_view("I\0\n\0", 4), INPUT_INVALID, kInvalid},

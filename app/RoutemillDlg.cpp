@@ -83,6 +83,19 @@ void CRoutemillDlg::SetInputFile(const std::string& strPath)
     UpdateData(false);
 }
 
+namespace {
+
+// The folder of a UTF-8 path (char8_t tells the library the encoding; on
+// Windows it takes a char string for another code page).
+std::string ParentFolder(const std::string& strPath)
+{
+    const std::filesystem::path path(std::u8string(strPath.begin(), strPath.end()));
+    const std::u8string u8Folder = path.parent_path().u8string();
+    return std::string(u8Folder.begin(), u8Folder.end());
+}
+
+}  // namespace
+
 void CRoutemillDlg::OnBnClickedOutputFile()
 {
     const CFileChoice choice{
@@ -93,7 +106,7 @@ void CRoutemillDlg::OnBnClickedOutputFile()
         .strDefaultExt = ".FP",
         .bOverwritePrompt = true,
         // Where the output usually goes, until a folder has been used.
-        .strInitialFolder = std::filesystem::path(m_strInputFile).parent_path().string(),
+        .strInitialFolder = ParentFolder(m_strInputFile),
     };
     std::string strPath;
     if (!Host().ChooseFile(choice, strPath))

@@ -136,7 +136,7 @@ public:
         if (m_nErrno == 0)
             return true;
         std::fprintf(stderr, "%s: cannot write the results to standard output: %s\n", kProgram,
-                     std::system_category().message(m_nErrno).c_str());
+                     std::generic_category().message(m_nErrno).c_str());
         return false;
     }
 
@@ -152,9 +152,19 @@ void PrintReason(const std::string& path, const std::string& strReason)
 // DIR/NAME.FP for an input of a batch.
 std::string BatchOutputPath(const std::string& strOutputDir, const std::string& strInputFile)
 {
+#ifdef _WIN32
+    // Our strings are UTF-8 (the manifest makes it the code page), which
+    // std::filesystem only takes as char8_t.
+    const auto path = [](const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); };
+    std::filesystem::path name = path(strInputFile).filename();
+    name.replace_extension(".FP");
+    const std::u8string result = (path(strOutputDir) / name).u8string();
+    return std::string(result.begin(), result.end());
+#else
     std::filesystem::path name = std::filesystem::path(strInputFile).filename();
     name.replace_extension(".FP");
     return (std::filesystem::path(strOutputDir) / name).string();
+#endif
 }
 
 // One conversion, its two lines (prefixed by prefix) and its reason.
@@ -199,8 +209,10 @@ private:
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
     // A closed pipe on standard output is an error we report, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     CArguments args;
     std::string strError;

@@ -1,10 +1,50 @@
 #include "app/RoutemillDlg.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "convert/ConvertPlan.h"
+#include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
 #include "res/resource.h"
+#include "writer/WriteOutputPlan.h"
+
+namespace {
+
+const char kOutputTitle[] = "Vantrel Output File";
+
+// Where the file dialogs' folders are kept.
+const char kFileDialogs[] = "FileDialogs";
+const char kOpenFolder[] = "OpenFolder";
+const char kSaveFolder[] = "SaveFolder";
+
+// Paths are UTF-8 strings. char8_t tells the library so: on Windows it takes
+// a char string for one of another code page.
+std::filesystem::path PathOf(const std::string& strPath)
+{
+    return std::filesystem::path(std::u8string(strPath.begin(), strPath.end()));
+}
+
+std::string StringOf(const std::filesystem::path& path)
+{
+    const std::u8string u8Path = path.u8string();
+    return std::string(u8Path.begin(), u8Path.end());
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(PathOf(path), error);
+}
+
+// True also for a link that leads nowhere: writing would follow it.
+bool Exists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(path), error));
+}
+
+}  // namespace
 
 CRoutemillDlg::CRoutemillDlg()
     : CDialog(IDD_ROUTEMILL_DIALOG), m_hIcon(IDR_MAINFRAME), m_nInputKind(INPUT_NONE)
@@ -18,6 +58,8 @@ void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_OUTPUT_PATH, m_strOutputFile);
     DDX_Text(pDX, IDC_INPUT_STATUS, m_strInputStatus);
     DDX_Text(pDX, IDC_RESULT, m_strResult);
+    DDX_Text(pDX, IDC_INPUT_REASON, m_strInputReason);
+    DDX_Text(pDX, IDC_RESULT_REASON, m_strResultReason);
 }
 
 std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
@@ -53,19 +95,22 @@ void CRoutemillDlg::UpdateInputStatus()
 
 void CRoutemillDlg::OnBnClickedInputFile()
 {
+    // Plans first; every file is one choice away, since the kind is told
+    // from the content and not from the name.
     const CFileChoice choice{
         .bOpenFileDialog = true,
         .strTitle = "FS9, FSX or X-Plane Flight Plan File",
-        .strFilterName = "All Files (*.*)",
-        .strFilterPattern = "*.*",
+        .filters = {{"Flight plans (*.pln *.PLN *.fms *.FMS)", "*.pln;*.fms"}, {"All Files (*.*)", "*.*"}},
         .strDefaultExt = "",
         .bOverwritePrompt = false,
-        .strInitialFolder = "",
+        .strInitialFolder = RememberedFolder(kOpenFolder),
+        .strFileName = "",
     };
     std::string strPath;
     if (!Host().ChooseFile(choice, strPath))
         return;
 
+    RememberFolder(kOpenFolder, strPath);
     SetInputFile(strPath);
 }
 
@@ -77,53 +122,99 @@ void CRoutemillDlg::OnDropFiles(const std::string& strPath)
 void CRoutemillDlg::SetInputFile(const std::string& strPath)
 {
     m_strInputFile = strPath;
-    m_nInputKind = DetectInputKind(m_strInputFile);
-    UpdateInputStatus();
-    m_strResult.clear();
+    DetectInput();
+    ClearResult();
     UpdateData(false);
 }
 
-namespace {
-
-// The folder of a UTF-8 path (char8_t tells the library the encoding; on
-// Windows it takes a char string for another code page).
-std::string ParentFolder(const std::string& strPath)
+void CRoutemillDlg::DetectInput()
 {
-    const std::filesystem::path path(std::u8string(strPath.begin(), strPath.end()));
-    const std::u8string u8Folder = path.parent_path().u8string();
-    return std::string(u8Folder.begin(), u8Folder.end());
+    m_nInputKind = DetectInputKind(m_strInputFile);
+    UpdateInputStatus();
+    m_strInputReason = m_nInputKind == INPUT_INVALID ? DescribeRefusedInput(m_strInputFile) : std::string();
 }
 
-}  // namespace
+void CRoutemillDlg::ClearResult()
+{
+    m_strResult.clear();
+    m_strResultReason.clear();
+}
 
 void CRoutemillDlg::OnBnClickedOutputFile()
 {
+    // The input's name with .FP, in the folder of the last conversion, else
+    // beside the input.
+    std::string strFileName;
+    std::string strFolder = RememberedFolder(kSaveFolder);
+    if (!m_strInputFile.empty()) {
+        const std::filesystem::path input = PathOf(m_strInputFile);
+        strFileName = StringOf(input.filename().replace_extension(".FP"));
+        if (strFolder.empty())
+            strFolder = StringOf(input.parent_path());
+    }
     const CFileChoice choice{
         .bOpenFileDialog = false,
-        .strTitle = "Vantrel Output File",
-        .strFilterName = "FP Files (*.FP)",
-        .strFilterPattern = "*.FP",
+        .strTitle = kOutputTitle,
+        .filters = {{"FP Files (*.FP)", "*.FP"}},
         .strDefaultExt = ".FP",
         .bOverwritePrompt = true,
-        // Where the output usually goes, until a folder has been used.
-        .strInitialFolder = ParentFolder(m_strInputFile),
+        .strInitialFolder = strFolder,
+        .strFileName = strFileName,
     };
     std::string strPath;
     if (!Host().ChooseFile(choice, strPath))
         return;
 
     m_strOutputFile = strPath;
-    m_strResult.clear();
+    m_strOutputSource = m_strInputFile;
+    ClearResult();
     UpdateData(false);
 }
 
 void CRoutemillDlg::OnBnClickedConvert()
 {
     // Both paths are needed; without them nothing is read or written.
-    if (m_strInputFile.empty() || m_strOutputFile.empty())
-        m_strResult.clear();
-    else
-        m_strResult = ConvertResultText(ConvertFlightPlan(m_nInputKind, m_strInputFile, m_strOutputFile));
+    if (m_strInputFile.empty() || m_strOutputFile.empty()) {
+        ClearResult();
+        UpdateData(false);
+        return;
+    }
 
+    DetectInput();
+    CFlightPlan plan;
+    std::string strReason;
+    ConvertResult result = CONVERT_READ_ERROR;
+    if (ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason)) {
+        if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
+            UpdateData(false);  // the status line, should the kind have changed
+            return;
+        }
+        result = WriteOutputPlan(plan, m_strOutputFile, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
+    }
+
+    m_strResult = ConvertResultText(result);
+    m_strResultReason = result == CONVERT_SUCCESS ? std::string() : strReason;
+    if (result == CONVERT_SUCCESS) {
+        m_strOutputSource = m_strInputFile;
+        RememberFolder(kSaveFolder, m_strOutputFile);
+    }
     UpdateData(false);
+}
+
+bool CRoutemillDlg::IsStaleOutput() const
+{
+    return !m_strOutputSource.empty() && m_strOutputSource != m_strInputFile && Exists(m_strOutputFile);
+}
+
+std::string CRoutemillDlg::RememberedFolder(const char* pszEntry)
+{
+    std::string strFolder = Host().GetProfileString(kFileDialogs, pszEntry);
+    return IsFolder(strFolder) ? strFolder : std::string();
+}
+
+void CRoutemillDlg::RememberFolder(const char* pszEntry, const std::string& strFile)
+{
+    const std::string strFolder = StringOf(PathOf(strFile).parent_path());
+    if (!strFolder.empty())
+        Host().WriteProfileString(kFileDialogs, pszEntry, strFolder);
 }

@@ -5,7 +5,9 @@
 #include "app/platform/Dialog.h"
 
 // The main window: Input File and Output File with their path lines, the
-// input status line, Convert with its result line, and Exit.
+// input status line, Convert with its result line, and Exit. Under the status
+// line and under the result line a quieter line says why, when the line above
+// reports a problem: the reason routemill-convert prints for the same file.
 //
 // The members are the only state. Every handler updates them and then pushes
 // them to the text lines; none reads a control back. Only Exit pulls the
@@ -18,12 +20,14 @@ class CRoutemillDlg : public CDialog {
 public:
     CRoutemillDlg();
 
-    int m_hIcon;                  // icon resource of the window; the host loads the picture
-    int m_nInputKind;             // InputKind of m_strInputFile; INPUT_NONE until one is chosen
-    std::string m_strInputFile;   // full path of the chosen input file
-    std::string m_strOutputFile;  // full path of the chosen output file
-    std::string m_strInputStatus; // input status line
-    std::string m_strResult;      // conversion result line
+    int m_hIcon;                   // icon resource of the window; the host loads the picture
+    int m_nInputKind;              // InputKind of m_strInputFile; INPUT_NONE until one is chosen
+    std::string m_strInputFile;    // full path of the chosen input file
+    std::string m_strOutputFile;   // full path of the chosen output file
+    std::string m_strInputStatus;  // input status line
+    std::string m_strResult;       // conversion result line
+    std::string m_strInputReason;  // why the input is refused; empty unless INPUT_INVALID
+    std::string m_strResultReason; // why the conversion failed; empty unless it did
 
     // A file to take as the input as soon as the dialog is up, as if chosen
     // with Input File (the command line's FILE); empty: none. Set before DoModal.
@@ -38,6 +42,11 @@ public:
     // Button handlers. A cancelled file dialog changes nothing.
     void OnBnClickedInputFile();
     void OnBnClickedOutputFile();
+    // Detects the input's kind again (the file may have been saved anew in
+    // another format) and converts with the reader for the kind found. Before
+    // an existing output is replaced with a plan from another input than the
+    // one it was chosen for or last written from, asks whether to replace it;
+    // No leaves the output and the result line as they were.
     void OnBnClickedConvert();
 
     // A dropped file is taken as if chosen with Input File.
@@ -49,4 +58,18 @@ protected:
 
 private:
     void SetInputFile(const std::string& strPath);
+    // Sets m_nInputKind, the status line and the input reason for m_strInputFile.
+    void DetectInput();
+    void ClearResult();
+    bool IsStaleOutput() const;
+
+    // The folder the file dialogs last used for inputs or for outputs, kept
+    // across runs; empty when none is kept or it is gone.
+    std::string RememberedFolder(const char* pszEntry);
+    void RememberFolder(const char* pszEntry, const std::string& strFile);
+
+    // The input that m_strOutputFile was chosen for, or last written from;
+    // empty when the output was chosen before any input and nothing has been
+    // written since.
+    std::string m_strOutputSource;
 };

@@ -12,6 +12,10 @@ enum ControlKind {
     CONTROL_DEFPUSHBUTTON,  // push button that Enter presses; tab stop
     CONTROL_PUSHBUTTON,     // push button; tab stop
     CONTROL_LTEXT,          // one line of left-aligned static text; no tab stop
+    CONTROL_LNOTE,          // one line of left-aligned secondary text, drawn quieter than
+                            // CONTROL_LTEXT (the grey of disabled text); too long for the line,
+                            // it loses its end to "..." and the whole text is its tooltip; no
+                            // tab stop
 };
 
 // Style bits of a text line. <windows.h> defines this one as a macro of the
@@ -25,7 +29,7 @@ inline constexpr unsigned SS_PATHELLIPSIS = 0x8000;  // a path too long for the 
 struct CControlTemplate {
     int nID;
     ControlKind nKind;
-    const char* pszText;
+    const char* pszText;  // a button's "&" marks its Alt shortcut, the next letter, shown underlined
     int x, y, cx, cy;
     unsigned nStyle = 0;
 };
@@ -42,14 +46,17 @@ struct CDialogTemplate {
 };
 
 inline constexpr CControlTemplate g_routemillControls[] = {
-    {IDOK,             CONTROL_DEFPUSHBUTTON, "Exit",        243, 99, 170, 14},
-    {IDC_INPUT_FILE,   CONTROL_PUSHBUTTON,    "Input File",    7,  7,  50, 14},
-    {IDC_OUTPUT_FILE,  CONTROL_PUSHBUTTON,    "Output File",   7, 55,  50, 14},
-    {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",             83, 10, 330,  8, SS_PATHELLIPSIS},
-    {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",             83, 57, 330,  8, SS_PATHELLIPSIS},
-    {IDC_CONVERT,      CONTROL_PUSHBUTTON,    "Convert",       7, 99, 170, 14},
-    {IDC_INPUT_STATUS, CONTROL_LTEXT,         "",              7, 31, 406,  8},
-    {IDC_RESULT,       CONTROL_LTEXT,         "",              7, 79, 406,  8},
+    {IDOK,             CONTROL_DEFPUSHBUTTON, "E&xit",        243, 99, 170, 14},
+    {IDC_INPUT_FILE,   CONTROL_PUSHBUTTON,    "&Input File",    7,  7,  50, 14},
+    {IDC_OUTPUT_FILE,  CONTROL_PUSHBUTTON,    "&Output File",   7, 55,  50, 14},
+    {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",              83, 10, 330,  8, SS_PATHELLIPSIS},
+    {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",              83, 57, 330,  8, SS_PATHELLIPSIS},
+    {IDC_CONVERT,      CONTROL_PUSHBUTTON,    "&Convert",       7, 99, 170, 14},
+    {IDC_INPUT_STATUS, CONTROL_LTEXT,         "",               7, 31, 406,  8},
+    {IDC_RESULT,       CONTROL_LTEXT,         "",               7, 79, 406,  8},
+    // Why the line above says what it says, when it reports a problem.
+    {IDC_INPUT_REASON, CONTROL_LNOTE,         "",               7, 41, 406,  8},
+    {IDC_RESULT_REASON, CONTROL_LNOTE,        "",               7, 88, 406,  8},
 };
 
 inline constexpr CDialogTemplate g_routemillDialog = {

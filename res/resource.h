@@ -21,3 +21,5 @@ inline constexpr int IDC_OUTPUT_PATH = 1003;
 inline constexpr int IDC_CONVERT = 1004;
 inline constexpr int IDC_INPUT_STATUS = 1005;
 inline constexpr int IDC_RESULT = 1006;
+inline constexpr int IDC_INPUT_REASON = 1007;
+inline constexpr int IDC_RESULT_REASON = 1008;

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 // The little a dialog's logic needs from a window system, kept free of any
 // toolkit so that tests can drive a dialog through a fake host. The host
@@ -9,16 +10,22 @@
 // once the controls exist, OnCommand for each button click (and for Escape or
 // the close box, as IDCANCEL), and OnDropFiles for a dropped file.
 
+// One entry of a file dialog's list of types.
+struct CFileFilter {
+    std::string strName;      // "Flight plans (*.pln *.PLN *.fms *.FMS)", as the list shows it
+    std::string strPatterns;  // "*.pln;*.fms": ";" between patterns, matched without regard
+                              // to case; "*.*" means every file
+};
+
 // One file dialog: what the user is asked for and how files are offered.
 struct CFileChoice {
-    bool bOpenFileDialog;      // true: choose an existing file; false: name a file to save
+    bool bOpenFileDialog;              // true: choose an existing file; false: name a file to save
     std::string strTitle;
-    std::string strFilterName;     // "FP Files (*.FP)"
-    std::string strFilterPattern;  // "*.FP"; "*.*" means every file; matched without regard to case
-    std::string strDefaultExt;     // ".FP": added to a name typed without an extension; empty: none
-    bool bOverwritePrompt;         // saving: ask before an existing file is chosen
-    std::string strInitialFolder;  // where the dialog opens when the host remembers no folder
-                                   // for this kind of choice; empty: the toolkit's choice
+    std::vector<CFileFilter> filters;  // the first is selected
+    std::string strDefaultExt;         // ".FP": added to a name typed without an extension; empty: none
+    bool bOverwritePrompt;             // saving: ask before an existing file is chosen
+    std::string strInitialFolder;      // where the dialog opens; empty: the toolkit's choice
+    std::string strFileName;           // the name proposed in the dialog; empty: none
 };
 
 class IDialogHost {
@@ -29,9 +36,15 @@ public:
     // The text that text control nID shows.
     virtual std::string GetControlText(int nID) const = 0;
     // Runs a file dialog; false when it was cancelled, else strPath is the full path.
-    // The dialog opens in the folder last used for the same kind of choice
-    // (open or save), kept across runs, else in choice.strInitialFolder.
     virtual bool ChooseFile(const CFileChoice& choice, std::string& strPath) = 0;
+    // Asks the question a save dialog asks about an existing file ("NAME
+    // already exists. Do you want to replace it?"), titled strTitle, No being
+    // the default answer; true for Yes.
+    virtual bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) = 0;
+    // A setting kept across runs for this user; empty when none was written.
+    virtual std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const = 0;
+    virtual void WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                                    const std::string& strValue) = 0;
     // Makes icon resource nIconID the window's icon.
     virtual void SetIcon(int nIconID) = 0;
     // From now on a file dropped on the window reaches OnDropFiles.

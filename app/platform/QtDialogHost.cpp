@@ -6,12 +6,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QWindow>
 
+#include "app/platform/NoteLabel.h"
 #include "app/platform/PathLabel.h"
 
 // The icons compiled into this library; outside any namespace, as the
@@ -39,16 +41,16 @@ std::string ToLocal8Bit(const QString& text)
     return QFile::encodeName(text).toStdString();
 }
 
-// Where the folders last used by the file dialogs are kept:
-// ~/.config/Routemill/Routemill.conf (under $XDG_CONFIG_HOME when set).
-QSettings FolderSettings()
+// Where the settings are kept: ~/.config/Routemill/Routemill.conf (under
+// $XDG_CONFIG_HOME when set).
+QSettings Settings()
 {
     return QSettings(QStringLiteral("Routemill"), QStringLiteral("Routemill"));
 }
 
-QString FolderKey(const CFileChoice& choice)
+QString SettingsKey(const std::string& strSection, const std::string& strEntry)
 {
-    return choice.bOpenFileDialog ? QStringLiteral("FileDialogs/OpenFolder") : QStringLiteral("FileDialogs/SaveFolder");
+    return QString::fromStdString(strSection) + QLatin1Char('/') + QString::fromStdString(strEntry);
 }
 
 // The first dropped item when it is a local file.
@@ -84,6 +86,8 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
         QWidget* widget = nullptr;
         if (control.nKind == CONTROL_LTEXT && (control.nStyle & SS_PATHELLIPSIS)) {
             widget = new CPathLabel(this);
+        } else if (control.nKind == CONTROL_LNOTE) {
+            widget = new CNoteLabel(this);
         } else if (control.nKind == CONTROL_LTEXT) {
             auto* label = new QLabel(QString::fromLatin1(control.pszText), this);
             label->setTextFormat(Qt::PlainText);
@@ -104,7 +108,7 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
     if (m_dlg.OnInitDialog()) {
         // The focus goes to the first tab stop.
         for (const CControlTemplate& control : dlgTemplate.controls) {
-            if (control.nKind != CONTROL_LTEXT) {
+            if (control.nKind == CONTROL_PUSHBUTTON || control.nKind == CONTROL_DEFPUSHBUTTON) {
                 m_controls[control.nID]->setFocus();
                 break;
             }
@@ -139,19 +143,20 @@ QRect CQtDialogHost::mapDialogRect(int x, int y, int cx, int cy, QSize baseUnits
     return {nLeft, nTop, nRight - nLeft, nBottom - nTop};
 }
 
-QString CQtDialogHost::nameFilterFor(const CFileChoice& choice)
+QString CQtDialogHost::nameFilterFor(const CFileFilter& filter)
 {
     // "*.*" takes every file, also one without an extension; other patterns
     // are offered in lower and upper case too, since case does not matter.
-    const QString pattern = QString::fromStdString(choice.strFilterPattern);
     QStringList patterns;
-    if (pattern == QLatin1String("*.*"))
-        patterns << QStringLiteral("*");
-    else
-        patterns << pattern << pattern.toLower() << pattern.toUpper();
+    for (const QString& pattern : QString::fromStdString(filter.strPatterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (pattern == QLatin1String("*.*"))
+            patterns << QStringLiteral("*");
+        else
+            patterns << pattern << pattern.toLower() << pattern.toUpper();
+    }
     patterns.removeDuplicates();
     // The dialog shows the name alone, hiding the trailing patterns.
-    return QString::fromStdString(choice.strFilterName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+    return QString::fromStdString(filter.strName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
            + QLatin1Char(')');
 }
 
@@ -167,6 +172,8 @@ void CQtDialogHost::SetControlText(int nID, const std::string& strText)
 {
     if (auto* pathLabel = qobject_cast<CPathLabel*>(dlgItem(nID)))
         pathLabel->setPath(FromLocal8Bit(strText));
+    else if (auto* noteLabel = qobject_cast<CNoteLabel*>(dlgItem(nID)))
+        noteLabel->setNote(FromLocal8Bit(strText));
     else if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
         label->setText(FromLocal8Bit(strText));
 }
@@ -186,27 +193,48 @@ bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
     dialog.setFileMode(choice.bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.bOverwritePrompt);
-    dialog.setNameFilter(nameFilterFor(choice));
+    QStringList nameFilters;
+    for (const CFileFilter& filter : choice.filters)
+        nameFilters << nameFilterFor(filter);
+    dialog.setNameFilters(nameFilters);
     QString suffix = QString::fromStdString(choice.strDefaultExt);
     if (suffix.startsWith(QLatin1Char('.')))
         suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
 
-    // The folder last used for this kind of choice, in this run or an earlier
-    // one; else the dialog's own suggestion; else the toolkit's.
-    const QString remembered = FolderSettings().value(FolderKey(choice)).toString();
-    const QString initial = FromLocal8Bit(choice.strInitialFolder);
-    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
-        dialog.setDirectory(remembered);
-    else if (!initial.isEmpty() && QFileInfo(initial).isDir())
-        dialog.setDirectory(initial);
+    const QString folder = FromLocal8Bit(choice.strInitialFolder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        dialog.setDirectory(folder);
+    if (!choice.strFileName.empty())
+        dialog.selectFile(FromLocal8Bit(choice.strFileName));
 
     QString path;
     if (!m_runFileDialog(dialog, path) || path.isEmpty())
         return false;
-    FolderSettings().setValue(FolderKey(choice), QFileInfo(path).absolutePath());
     strPath = ToLocal8Bit(path);
     return true;
+}
+
+bool CQtDialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
+{
+    // The question, in the words (and the translation) of the save dialog's own.
+    const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                             .arg(QFileInfo(FromLocal8Bit(strPath)).fileName());
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(strTitle), text, QMessageBox::Yes | QMessageBox::No,
+                    this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::string CQtDialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const
+{
+    return ToLocal8Bit(Settings().value(SettingsKey(strSection, strEntry)).toString());
+}
+
+void CQtDialogHost::WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                                       const std::string& strValue)
+{
+    Settings().setValue(SettingsKey(strSection, strEntry), FromLocal8Bit(strValue));
 }
 
 void CQtDialogHost::SetIcon(int nIconID)

@@ -13,8 +13,8 @@ class QFileDialog;
 // A dialog's window on Qt Widgets, built from its template: one widget per
 // control at the template's position, button clicks routed to the dialog's
 // command table, Escape and the close box to IDCANCEL. It opens centred on
-// its screen, and its file dialogs open in the folder last used (kept with
-// QSettings, organisation and application "Routemill").
+// its screen. Settings are kept with QSettings, organisation and application
+// "Routemill".
 class CQtDialogHost final : public QDialog, public IDialogHost {
     Q_OBJECT
 
@@ -37,13 +37,18 @@ public:
     // A rectangle in dialog units in pixels: x * width / 4, y * height / 8,
     // rounded, corners mapped separately.
     static QRect mapDialogRect(int x, int y, int cx, int cy, QSize baseUnits);
-    // The Qt name filter for a file choice: the choice's name, patterns
-    // matched as on Windows ("*.*" is every file; case does not matter).
-    static QString nameFilterFor(const CFileChoice& choice);
+    // The Qt name filter for a file dialog's entry: its name, then its
+    // patterns made to match as on Windows ("*.*" is every file; case does
+    // not matter).
+    static QString nameFilterFor(const CFileFilter& filter);
 
     void SetControlText(int nID, const std::string& strText) override;
     std::string GetControlText(int nID) const override;
     bool ChooseFile(const CFileChoice& choice, std::string& strPath) override;
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override;
+    std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
+    void WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                            const std::string& strValue) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;

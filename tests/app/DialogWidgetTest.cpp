@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <optional>
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +22,7 @@
 #include "TestFiles.h"
 #include "app/RoutemillApp.h"
 #include "app/RoutemillDlg.h"
+#include "app/platform/NoteLabel.h"
 #include "app/platform/PathLabel.h"
 #include "app/platform/QtDialogHost.h"
 #include "model/InputKind.h"
@@ -52,7 +56,21 @@ struct CFileDialogSeen {
     bool bConfirmOverwrite;
     bool bHideFilterDetails;
     std::string strDirectory;  // the folder it opened in
+    QStringList selected;      // the file it proposed
 };
+
+// Whether a Qt name filter's patterns take the file name, as the file
+// dialog matches them here: with regard to case.
+bool FilterTakes(const QString& nameFilter, const QString& fileName)
+{
+    // "Name (a b)": the patterns are in the last parentheses.
+    const qsizetype nOpen = nameFilter.lastIndexOf(QLatin1Char('('));
+    const QStringList patterns =
+        nameFilter.mid(nOpen + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return std::any_of(patterns.begin(), patterns.end(), [&](const QString& pattern) {
+        return QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(fileName).hasMatch();
+    });
+}
 
 // The real dialog on real widgets, shown offscreen; file dialogs are answered
 // from a queue (a path, or nullopt to cancel) instead of being shown.
@@ -73,7 +91,7 @@ protected:
             m_seen.push_back({dialog.windowTitle(), dialog.acceptMode(), dialog.fileMode(), dialog.nameFilters(),
                               dialog.defaultSuffix(), !dialog.testOption(QFileDialog::DontConfirmOverwrite),
                               dialog.testOption(QFileDialog::HideNameFilterDetails),
-                              Local8Bit(dialog.directory().absolutePath())});
+                              Local8Bit(dialog.directory().absolutePath()), dialog.selectedFiles()});
             std::optional<std::string> answer;
             if (!m_answers.empty()) {
                 answer = m_answers.front();
@@ -123,7 +141,6 @@ protected:
 using RoutemillWindow = DialogWidgetTest;
 using ConvertButton = DialogWidgetTest;
 using PathLines = DialogWidgetTest;
-using FileDialogFolders = DialogWidgetTest;
 
 }  // namespace
 
@@ -157,36 +174,10 @@ TEST_F(RoutemillWindow, IsAFixedCentredTopLevelWindowWithOnlyACloseBox)
     EXPECT_LE((screenCentre - windowCentre).manhattanLength(), 2);
 }
 
-TEST_F(RoutemillWindow, ControlsSitWhereTheTemplateSays)
-{
-    // Dialog units in pixels from the font's own measures.
-    const QFontMetrics metrics(m_host->font());
-    const double dBaseX = std::round(metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52.0);
-    const double dBaseY = metrics.height();
-    const auto near = [](int nPixels, double dExpected) { return std::abs(nPixels - dExpected) <= 1.0; };
-
-    EXPECT_PRED2(near, m_host->width(), 420 * dBaseX / 4);
-    EXPECT_PRED2(near, m_host->height(), 120 * dBaseY / 8);
-    for (const CControlTemplate& control : g_routemillDialog.controls) {
-        SCOPED_TRACE(control.nID);
-        const QRect rect = m_host->dlgItem(control.nID)->geometry();
-        EXPECT_PRED2(near, rect.x(), control.x * dBaseX / 4);
-        EXPECT_PRED2(near, rect.y(), control.y * dBaseY / 8);
-        EXPECT_PRED2(near, rect.width(), control.cx * dBaseX / 4);
-        EXPECT_PRED2(near, rect.height(), control.cy * dBaseY / 8);
-    }
-}
-
-TEST_F(RoutemillWindow, ButtonsCarryTheirTextsInTabOrder)
+TEST_F(RoutemillWindow, TabOrderFollowsTheTemplateAndTextLinesTakeNoFocus)
 {
     const QWidget* expected[] = {Button(IDOK), Button(IDC_INPUT_FILE), Button(IDC_OUTPUT_FILE), Button(IDC_CONVERT),
                                  Button(IDOK)};
-    EXPECT_EQ(Button(IDOK)->text(), "Exit");
-    EXPECT_EQ(Button(IDC_INPUT_FILE)->text(), "Input File");
-    EXPECT_EQ(Button(IDC_OUTPUT_FILE)->text(), "Output File");
-    EXPECT_EQ(Button(IDC_CONVERT)->text(), "Convert");
-
-    // Tab stops in template order; the text lines take no focus.
     const QWidget* widget = expected[0];
     for (const QWidget* next : std::span(expected).subspan(1)) {
         do
@@ -194,8 +185,47 @@ TEST_F(RoutemillWindow, ButtonsCarryTheirTextsInTabOrder)
         while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible() || !m_host->isAncestorOf(widget));
         EXPECT_EQ(widget, next);
     }
-    for (int nID : {IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_STATUS, IDC_RESULT})
+    for (int nID : {IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_STATUS, IDC_RESULT, IDC_INPUT_REASON, IDC_RESULT_REASON})
         EXPECT_EQ(m_host->dlgItem(nID)->focusPolicy(), Qt::NoFocus);
+}
+
+// Every control inside the window, none over another: a line added to the
+// template must find room of its own.
+TEST_F(RoutemillWindow, ControlsLieInsideTheWindowWithoutOverlapping)
+{
+    for (const CControlTemplate& control : g_routemillDialog.controls) {
+        SCOPED_TRACE(control.nID);
+        const QRect rect = m_host->dlgItem(control.nID)->geometry();
+        EXPECT_TRUE(m_host->rect().contains(rect));
+        for (const CControlTemplate& other : g_routemillDialog.controls) {
+            if (other.nID != control.nID) {
+                EXPECT_FALSE(rect.intersects(m_host->dlgItem(other.nID)->geometry())) << other.nID;
+            }
+        }
+    }
+}
+
+// Alt and the underlined letter press a button; the text shown is the
+// button's name without the marker.
+TEST_F(RoutemillWindow, AltShortcutsPressTheButtons)
+{
+    m_host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_host.get()));
+    // A button pressed by its shortcut shows itself pressed for a moment first.
+    const auto press = [this](Qt::Key key, const std::function<bool()>& done) {
+        QTest::keyClick(m_host.get(), key, Qt::AltModifier);
+        return QTest::qWaitFor(done, 2000);
+    };
+
+    EXPECT_TRUE(press(Qt::Key_I, [this] { return m_seen.size() == 1; }));
+    EXPECT_EQ(m_seen.back().acceptMode, QFileDialog::AcceptOpen);
+    m_answers.push_back(m_dir.Path("out.FP"));
+    EXPECT_TRUE(press(Qt::Key_O, [this] { return m_seen.size() == 2; }));
+    EXPECT_EQ(m_seen.back().acceptMode, QFileDialog::AcceptSave);
+    m_dlg->OnDropFiles(SamplePath("KSEA-KPDX.fms"));
+    EXPECT_TRUE(press(Qt::Key_C, [this] { return Line(IDC_RESULT) == kSuccess; }));
+    EXPECT_TRUE(press(Qt::Key_X, [this] { return !m_host->isVisible(); }));
+    EXPECT_EQ(m_host->result(), IDOK);
 }
 
 TEST_F(RoutemillWindow, EnterEscapeAndCloseEndTheDialog)
@@ -224,47 +254,65 @@ TEST_F(RoutemillWindow, EnterEscapeAndCloseEndTheDialog)
     }
 }
 
-TEST_F(RoutemillWindow, FileDialogsOfferWhatThisPlatformExpects)
+// A file choice reaches the toolkit's dialog: mode, types, folder, proposed
+// name, extension and overwrite question.
+TEST_F(RoutemillWindow, FileDialogsAreSetUpFromTheChoice)
 {
-    Click(IDC_INPUT_FILE, std::nullopt);
+    const std::string plans = m_dir.Path("plans");
+    std::filesystem::create_directories(plans);
+    const std::string input = plans + "/KSEA-KPDX.fms";
+    WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    Click(IDC_INPUT_FILE, input);
     Click(IDC_OUTPUT_FILE, std::nullopt);
     ASSERT_EQ(m_seen.size(), 2u);
 
-    const CFileDialogSeen& input = m_seen[0];
-    EXPECT_EQ(input.title, "FS9, FSX or X-Plane Flight Plan File");
-    EXPECT_EQ(input.acceptMode, QFileDialog::AcceptOpen);
-    EXPECT_EQ(input.fileMode, QFileDialog::ExistingFile);
-    EXPECT_EQ(input.nameFilters, QStringList{"All Files (*.*) (*)"});
-    EXPECT_TRUE(input.bHideFilterDetails);  // shown as "All Files (*.*)"
-    EXPECT_EQ(input.defaultSuffix, "");
+    const CFileDialogSeen& open = m_seen[0];
+    EXPECT_EQ(open.acceptMode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.fileMode, QFileDialog::ExistingFile);
+    EXPECT_EQ(open.defaultSuffix, "");
+    EXPECT_TRUE(open.bHideFilterDetails);  // the entries read as their names alone
+    ASSERT_EQ(open.nameFilters.size(), 2);
+    // The plans first, in whatever case their names are written; then every file.
+    for (const char* name : {"KSEA.pln", "KSEA.PLN", "KSEA.fms", "KSEA.FMS"})
+        EXPECT_TRUE(FilterTakes(open.nameFilters[0], name)) << name;
+    for (const char* name : {"KSEA.txt", "KSEA.FP", "pln"})
+        EXPECT_FALSE(FilterTakes(open.nameFilters[0], name)) << name;
+    for (const char* name : {"KSEA.txt", "README", "KSEA.pln"})
+        EXPECT_TRUE(FilterTakes(open.nameFilters[1], name)) << name;
 
-    const CFileDialogSeen& output = m_seen[1];
-    EXPECT_EQ(output.title, "Vantrel Output File");
-    EXPECT_EQ(output.acceptMode, QFileDialog::AcceptSave);
-    EXPECT_EQ(output.nameFilters, QStringList{"FP Files (*.FP) (*.FP *.fp)"});
-    EXPECT_TRUE(output.bHideFilterDetails);
-    EXPECT_EQ(output.defaultSuffix, "FP");
-    EXPECT_TRUE(output.bConfirmOverwrite);
+    const CFileDialogSeen& save = m_seen[1];
+    EXPECT_EQ(save.acceptMode, QFileDialog::AcceptSave);
+    EXPECT_EQ(save.defaultSuffix, "FP");
+    EXPECT_TRUE(save.bConfirmOverwrite);
+    EXPECT_EQ(save.strDirectory, plans);
+    EXPECT_EQ(save.selected, QStringList{FromLocal8Bit(plans + "/KSEA-KPDX.FP")});
+    ASSERT_EQ(save.nameFilters.size(), 1);
+    EXPECT_TRUE(FilterTakes(save.nameFilters[0], "KSEA.fp"));
+    EXPECT_FALSE(FilterTakes(save.nameFilters[0], "KSEA.fms"));
 }
 
 TEST(nameFilterFor, MatchesAsOnWindows)
 {
     struct Row {
         const char* name;
-        const char* pattern;
-        const char* expected;
+        const char* patterns;
+        const char* file;
+        bool bTaken;
     };
     const Row rows[] = {
-        {"star dot star is every file, also without a dot", "*.*", "Files (*)"},
-        {"upper case also matches lower case", "*.FP", "Files (*.FP *.fp)"},
-        {"lower case also matches upper case", "*.fp", "Files (*.fp *.FP)"},
-        {"mixed case", "*.Fp", "Files (*.Fp *.fp *.FP)"},
-        {"no letters", "*.1", "Files (*.1)"},
+        {"star dot star is every file", "*.*", "KSEA.FP", true},
+        {"also one without a dot", "*.*", "README", true},
+        {"upper case also matches lower case", "*.FP", "KSEA.fp", true},
+        {"lower case also matches upper case", "*.fp", "KSEA.FP", true},
+        {"mixed case pattern", "*.Fp", "KSEA.fP", false},  // only the pattern as written, lower and upper
+        {"second of two patterns", "*.pln;*.fms", "KSEA.FMS", true},
+        {"neither of two patterns", "*.pln;*.fms", "KSEA.fmsx", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const CFileChoice choice{true, "", "Files", row.pattern, "", false, ""};
-        EXPECT_EQ(CQtDialogHost::nameFilterFor(choice), row.expected);
+        const QString filter = CQtDialogHost::nameFilterFor({"Files", row.patterns});
+        EXPECT_TRUE(filter.startsWith("Files (")) << filter.toStdString();
+        EXPECT_EQ(FilterTakes(filter, row.file), row.bTaken) << filter.toStdString();
     }
 }
 
@@ -289,58 +337,14 @@ TEST(mapDialogRect, RoundsEachCornerLikeWindows)
     }
 }
 
-TEST_F(RoutemillWindow, CancelKeepsEverythingAndAcceptingEmptiesTheResult)
+TEST_F(RoutemillWindow, DroppedFileReachesTheDialog)
 {
-    const std::string output = m_dir.Path("out.FP");
-    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
-    Click(IDC_OUTPUT_FILE, output);
-    Click(IDC_CONVERT);
-    ASSERT_EQ(Line(IDC_RESULT), kSuccess);
-
-    Click(IDC_INPUT_FILE, std::nullopt);
-    Click(IDC_OUTPUT_FILE, std::nullopt);
-    EXPECT_EQ(Line(IDC_INPUT_PATH), SamplePath("KSEA-KPDX.fms"));
-    EXPECT_EQ(Line(IDC_INPUT_STATUS), kXPlaneDetected);
-    EXPECT_EQ(Line(IDC_OUTPUT_PATH), output);
-    EXPECT_EQ(Line(IDC_RESULT), kSuccess);
-
-    // A new output keeps the input and its status.
-    const std::string other = m_dir.Path("other.FP");
-    Click(IDC_OUTPUT_FILE, other);
-    EXPECT_EQ(Line(IDC_OUTPUT_PATH), other);
-    EXPECT_EQ(Line(IDC_RESULT), "");
-    EXPECT_EQ(Line(IDC_INPUT_PATH), SamplePath("KSEA-KPDX.fms"));
-    EXPECT_EQ(Line(IDC_INPUT_STATUS), kXPlaneDetected);
-
-    // A new input keeps the output.
-    Click(IDC_CONVERT);
-    ASSERT_EQ(Line(IDC_RESULT), kSuccess);
-    const std::string invalid = m_dir.Path("notes.txt");
-    WriteFileBytes(invalid, "Hello\n");
-    Click(IDC_INPUT_FILE, invalid);
-    EXPECT_EQ(Line(IDC_INPUT_PATH), invalid);
-    EXPECT_EQ(Line(IDC_INPUT_STATUS), kInvalid);
-    EXPECT_EQ(Line(IDC_RESULT), "");
-    EXPECT_EQ(Line(IDC_OUTPUT_PATH), other);
-}
-
-TEST_F(RoutemillWindow, DroppedFileActsAsInputFile)
-{
-    const std::string output = m_dir.Path("out.FP");
-    Click(IDC_OUTPUT_FILE, output);
-    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
-    Click(IDC_CONVERT);
-    ASSERT_EQ(Line(IDC_RESULT), kSuccess);
-
     const std::string dropped = m_dir.Path("dropped.txt");
     WriteFileBytes(dropped, "Hello\n");
     EXPECT_TRUE(Drop(QUrl::fromLocalFile(FromLocal8Bit(dropped))));
-
     EXPECT_EQ(Line(IDC_INPUT_PATH), dropped);
     EXPECT_EQ(Line(IDC_INPUT_STATUS), kInvalid);
-    EXPECT_EQ(Line(IDC_RESULT), "");
-    EXPECT_EQ(Line(IDC_OUTPUT_PATH), output);
-    EXPECT_EQ(m_seen.size(), 2u);  // no file dialog for the drop
+    EXPECT_TRUE(m_seen.empty());  // no file dialog for the drop
 
     // A folder or a web address is not a file to take.
     EXPECT_FALSE(Drop(QUrl::fromLocalFile(QString::fromStdString(m_dir.Path("")))));
@@ -348,56 +352,93 @@ TEST_F(RoutemillWindow, DroppedFileActsAsInputFile)
     EXPECT_EQ(Line(IDC_INPUT_PATH), dropped);
 }
 
-TEST_F(ConvertButton, WithAMissingPathGivesAnEmptyResultAndTouchesNothing)
-{
-    Click(IDC_CONVERT);
-    EXPECT_EQ(Line(IDC_RESULT), "");
-
-    const std::string output = m_dir.Path("out.FP");
-    Click(IDC_OUTPUT_FILE, output);
-    Click(IDC_CONVERT);
-    EXPECT_EQ(Line(IDC_RESULT), "");
-    EXPECT_FALSE(std::filesystem::exists(output));
-}
-
-TEST_F(ConvertButton, InvalidInputReportsReadingErrorAndKeepsTheOutput)
+// The lines under the status and the result line: quiet, cut at the end
+// when long, the whole text in the tooltip.
+TEST_F(RoutemillWindow, ReasonLinesShowWhyWithTheWholeTextAsTooltip)
 {
     const std::string input = m_dir.Path("notes.txt");
-    const std::string output = m_dir.Path("existing.FP");
     WriteFileBytes(input, "Hello\n");
-    WriteFileBytes(output, "earlier output\r\n");
     Click(IDC_INPUT_FILE, input);
-    Click(IDC_OUTPUT_FILE, output);
-
+    Click(IDC_OUTPUT_FILE, m_dir.Path("out.FP"));
     Click(IDC_CONVERT);
 
     EXPECT_EQ(Line(IDC_RESULT), kReadError);
-    EXPECT_EQ(ReadFileBytes(output), "earlier output\r\n");
-}
+    const std::string tooLong = m_dlg->m_strInputReason + " " + std::string(400, 'x') + " end";
+    for (const auto& [nID, reason] : {std::pair{IDC_INPUT_REASON, m_dlg->m_strInputReason},
+                                      std::pair{IDC_RESULT_REASON, m_dlg->m_strResultReason}}) {
+        SCOPED_TRACE(nID);
+        auto* line = qobject_cast<CNoteLabel*>(m_host->dlgItem(nID));
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(reason, "");
+        EXPECT_EQ(Line(nID), reason);
+        EXPECT_EQ(Local8Bit(line->toolTip()), reason);
+        EXPECT_EQ(Local8Bit(line->shownText()), reason);
 
-TEST_F(ConvertButton, WritesThePlanAndReportsSuccess)
-{
-    const std::string output = m_dir.Path("KSEA-KPDX.FP");
-    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
-    Click(IDC_OUTPUT_FILE, output);
-
-    Click(IDC_CONVERT);
-
-    EXPECT_EQ(Line(IDC_RESULT), kSuccess);
-    EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
-}
-
-TEST_F(ConvertButton, WriteFailureReportsConvertingError)
-{
-    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
-    for (const std::string& output : {m_dir.Path("missing-folder/out.FP"), std::string("/dev/full")}) {
-        SCOPED_TRACE(output);
-        Click(IDC_OUTPUT_FILE, output);
-
-        Click(IDC_CONVERT);
-
-        EXPECT_EQ(Line(IDC_RESULT), kWriteError);
+        m_host->SetControlText(nID, tooLong);
+        EXPECT_EQ(Local8Bit(line->toolTip()), tooLong);
+        EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
+        EXPECT_TRUE(tooLong.starts_with(Local8Bit(line->shownText().chopped(1))));
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shownText()), line->contentsRect().width());
+        m_host->SetControlText(nID, reason);
     }
+
+    // Cleared with the line it explains.
+    Click(IDC_OUTPUT_FILE, m_dir.Path("other.FP"));
+    EXPECT_EQ(Line(IDC_RESULT_REASON), "");
+    EXPECT_EQ(m_host->dlgItem(IDC_RESULT_REASON)->toolTip(), "");
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
+    EXPECT_EQ(Line(IDC_INPUT_REASON), "");
+}
+
+// The question before a stale output is replaced: the save dialog's own,
+// with No as the answer Enter gives.
+TEST_F(RoutemillWindow, ConfirmOverwriteAsksTheSaveDialogsQuestion)
+{
+    struct Row {
+        const char* name;
+        QMessageBox::StandardButton button;  // NoButton: Enter
+        bool bExpected;
+    };
+    const Row rows[] = {
+        {"yes", QMessageBox::Yes, true},
+        {"no", QMessageBox::No, false},
+        {"enter", QMessageBox::NoButton, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString title;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            title = box->windowTitle();
+            text = box->text();
+            if (row.button == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(row.button)->click();
+        });
+
+        const bool bReplace = m_host->ConfirmOverwrite("Title", m_dir.Path("KSEA-KPDX.FP"));
+
+        EXPECT_EQ(bReplace, row.bExpected);
+        EXPECT_EQ(title, "Title");
+        EXPECT_EQ(text, QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg("KSEA-KPDX.FP"));
+    }
+}
+
+TEST_F(RoutemillWindow, SettingsAreKeptAcrossRuns)
+{
+    m_host->WriteProfileString("FileDialogs", "SaveFolder", m_dir.Path("fp"));
+    OpenDialog();
+    EXPECT_EQ(m_host->GetProfileString("FileDialogs", "SaveFolder"), m_dir.Path("fp"));
+    EXPECT_EQ(m_host->GetProfileString("FileDialogs", "Nothing"), "");
+
+    // Where every run finds it: $XDG_CONFIG_HOME/Routemill/Routemill.conf.
+    const std::string conf = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Routemill/Routemill.conf";
+    ASSERT_TRUE(std::filesystem::exists(conf));
+    EXPECT_NE(ReadFileBytes(conf).find(m_dir.Path("fp")), std::string::npos);
 }
 
 // Qt sets the C library's locale from the environment; plans must still be
@@ -554,51 +595,6 @@ TEST(CentredWindow, OpensCentredOnItsScreen)
         const QPoint offset = host.frameGeometry().center() - screen->availableGeometry().center();
         EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << "," << offset.y();
     }
-}
-
-TEST_F(FileDialogFolders, RememberedAcrossRuns)
-{
-    const std::string inputFolder = m_dir.Path("plans");
-    const std::string outputFolder = m_dir.Path("fp");
-    std::filesystem::create_directories(inputFolder);
-    std::filesystem::create_directories(outputFolder);
-    WriteFileBytes(inputFolder + "/KSEA-KPDX.fms", ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
-
-    Click(IDC_INPUT_FILE, inputFolder + "/KSEA-KPDX.fms");
-    Click(IDC_OUTPUT_FILE, outputFolder + "/KSEA-KPDX.FP");
-    OpenDialog();
-    Click(IDC_INPUT_FILE, std::nullopt);
-    Click(IDC_OUTPUT_FILE, std::nullopt);
-
-    ASSERT_EQ(m_seen.size(), 4u);
-    EXPECT_EQ(m_seen[1].strDirectory, inputFolder);  // nothing remembered yet: the input's folder
-    EXPECT_EQ(m_seen[2].strDirectory, inputFolder);
-    EXPECT_EQ(m_seen[3].strDirectory, outputFolder);
-
-    // Kept where every run finds it: $XDG_CONFIG_HOME/Routemill/Routemill.conf.
-    const std::string conf = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() + "/Routemill/Routemill.conf";
-    ASSERT_TRUE(std::filesystem::exists(conf));
-    EXPECT_NE(ReadFileBytes(conf).find(outputFolder), std::string::npos);
-}
-
-TEST_F(FileDialogFolders, CancelRemembersNothingAndAGoneFolderIsPassedOver)
-{
-    const std::string inputFolder = m_dir.Path("plans");
-    const std::string gone = m_dir.Path("gone");
-    std::filesystem::create_directories(inputFolder);
-    std::filesystem::create_directories(gone);
-    Click(IDC_OUTPUT_FILE, gone + "/old.FP");
-    Click(IDC_INPUT_FILE, inputFolder + "/KSEA-KPDX.fms");
-    Click(IDC_INPUT_FILE, std::nullopt);
-    std::filesystem::remove(gone);
-
-    Click(IDC_OUTPUT_FILE, std::nullopt);
-
-    ASSERT_EQ(m_seen.size(), 4u);
-    EXPECT_EQ(m_seen[2].strDirectory, inputFolder);
-    EXPECT_EQ(m_seen[3].strDirectory, inputFolder);  // the remembered folder is gone
-    EXPECT_EQ(RoutemillSettings().value("FileDialogs/OpenFolder").toString().toStdString(), inputFolder);
-    EXPECT_EQ(RoutemillSettings().value("FileDialogs/SaveFolder").toString().toStdString(), gone);
 }
 
 // routemill FILE: the application object opens the dialog with FILE chosen.

@@ -4,19 +4,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/platform/Dialog.h"
 
 // A window system without a display: remembers what the dialog pushed and
-// asked for, and answers file dialogs from a queue.
+// asked for, and answers file dialogs and questions from queues.
 class CFakeDialogHost : public IDialogHost {
 public:
-    void SetControlText(int nID, const std::string& strText) override
-    {
-        m_texts[nID] = strText;
-        ++m_nPushes;
-    }
+    void SetControlText(int nID, const std::string& strText) override { m_texts[nID] = strText; }
     std::string GetControlText(int nID) const override
     {
         const auto it = m_texts.find(nID);
@@ -25,23 +22,46 @@ public:
     bool ChooseFile(const CFileChoice& choice, std::string& strPath) override
     {
         m_choices.push_back(choice);
-        if (m_answers.empty() || !m_answers.front()) {
-            if (!m_answers.empty())
-                m_answers.pop_front();
-            return false;
+        std::optional<std::string> answer;
+        if (!m_answers.empty()) {
+            answer = m_answers.front();
+            m_answers.pop_front();
         }
-        strPath = *m_answers.front();
-        m_answers.pop_front();
+        if (!answer)
+            return false;
+        strPath = *answer;
         return true;
+    }
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override
+    {
+        m_questions.emplace_back(strTitle, strPath);
+        bool bYes = false;
+        if (!m_replies.empty()) {
+            bYes = m_replies.front();
+            m_replies.pop_front();
+        }
+        return bYes;
+    }
+    std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override
+    {
+        const auto it = m_profile.find(strSection + "/" + strEntry);
+        return it == m_profile.end() ? std::string() : it->second;
+    }
+    void WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                            const std::string& strValue) override
+    {
+        m_profile[strSection + "/" + strEntry] = strValue;
     }
     void SetIcon(int nIconID) override { m_nIcon = nIconID; }
     void DragAcceptFiles() override { m_bAcceptsFiles = true; }
     void EndDialog(int nResult) override { m_nEndResult = nResult; }
 
     std::map<int, std::string> m_texts;
-    int m_nPushes = 0;                                  // SetControlText calls
-    std::vector<CFileChoice> m_choices;                 // file dialogs run, in order
-    std::deque<std::optional<std::string>> m_answers;   // next file dialogs: a path, or nullopt to cancel
+    std::vector<CFileChoice> m_choices;                          // file dialogs run, in order
+    std::deque<std::optional<std::string>> m_answers;            // next file dialogs: a path, or nullopt to cancel
+    std::vector<std::pair<std::string, std::string>> m_questions;  // overwrite questions: title, path
+    std::deque<bool> m_replies;                                  // next overwrite questions: Yes; none left: No
+    std::map<std::string, std::string> m_profile;                // "Section/Entry" -> value
     int m_nIcon = 0;
     bool m_bAcceptsFiles = false;
     std::optional<int> m_nEndResult;

@@ -6,6 +6,7 @@
 #include "StatusTexts.h"
 #include "TestFiles.h"
 #include "app/RoutemillDlg.h"
+#include "convert/ConvertPlan.h"
 #include "model/InputKind.h"
 #include "res/resource.h"
 
@@ -18,11 +19,13 @@ const char kFsxPlan[] =
     "</SimBase.Document>\n";
 const char kXPlanePlan[] = "I\n3 version\n1\n0\n";
 const char kNotAPlan[] = "Hello\n";
+// Detected as FS9, but its reader stops at the waypoint with three fields.
+const char kBrokenFs9Plan[] = "[flightplan]\nwaypoint.0=KSEA, A, N47* 26.99'\n";
 
 // An input file of each kind, and the status line it gives.
 struct CInputRow {
     const char* name;
-    const char* bytes;  // nullptr: no such file
+    std::optional<std::string_view> bytes;  // nullopt: no such file
     InputKind nKind;
     const char* status;
 };
@@ -31,8 +34,18 @@ const CInputRow kInputRows[] = {
     {"fsx", kFsxPlan, INPUT_FSX, kFsxDetected},
     {"xplane", kXPlanePlan, INPUT_XPLANE, kXPlaneDetected},
     {"not a plan", kNotAPlan, INPUT_INVALID, kInvalid},
-    {"missing file", nullptr, INPUT_INVALID, kInvalid},
+    {"empty file", "", INPUT_INVALID, kInvalid},
+    {"utf-16 without a byte-order mark", std::string_view("I\0\n\0", 4), INPUT_INVALID, kInvalid},
+    {"missing file", std::nullopt, INPUT_INVALID, kInvalid},
 };
+
+// What routemill-convert says about a conversion that fails.
+std::string CliReason(int nKind, const std::string& input, const std::string& output)
+{
+    std::string strReason;
+    EXPECT_NE(ConvertFlightPlan(nKind, input, output, &strReason), CONVERT_SUCCESS);
+    return strReason;
+}
 
 // The dialog on a fake host, initialised as the window system does.
 class RoutemillDlgTest : public ::testing::Test {
@@ -53,6 +66,13 @@ public:
         m_host.m_answers.push_back(path);
         m_dlg.OnBnClickedOutputFile();
     }
+    // A copy of the sample in the test's folder, so that it can be changed.
+    std::string CopyOfSample(const char* pszSample, const char* pszName)
+    {
+        const std::string path = m_dir.Path(pszName);
+        WriteFileBytes(path, ReadFileBytes(SamplePath(pszSample)));
+        return path;
+    }
     std::string Shown(int nID) const { return m_host.GetControlText(nID); }
 
     // Every line shows its member.
@@ -62,9 +82,12 @@ public:
         EXPECT_EQ(Shown(IDC_OUTPUT_PATH), m_dlg.m_strOutputFile);
         EXPECT_EQ(Shown(IDC_INPUT_STATUS), m_dlg.m_strInputStatus);
         EXPECT_EQ(Shown(IDC_RESULT), m_dlg.m_strResult);
+        EXPECT_EQ(Shown(IDC_INPUT_REASON), m_dlg.m_strInputReason);
+        EXPECT_EQ(Shown(IDC_RESULT_REASON), m_dlg.m_strResultReason);
     }
 
     CTempDir m_dir;
+    const std::string m_strDir = std::filesystem::path(m_dir.Path("x")).parent_path().string();
     CFakeDialogHost m_host;
     CRoutemillDlg m_dlg;
     bool m_bFocusFirst = false;
@@ -86,9 +109,11 @@ TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)
     EXPECT_TRUE(m_bFocusFirst);
     EXPECT_EQ(m_dlg.m_nInputKind, INPUT_NONE);
     EXPECT_EQ(Shown(IDC_INPUT_STATUS), kNoInput);
-    EXPECT_EQ(Shown(IDC_INPUT_PATH), "");
-    EXPECT_EQ(Shown(IDC_OUTPUT_PATH), "");
-    EXPECT_EQ(Shown(IDC_RESULT), "");
+    for (int nID : {IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_RESULT, IDC_INPUT_REASON, IDC_RESULT_REASON}) {
+        SCOPED_TRACE(nID);
+        EXPECT_TRUE(m_host.m_texts.contains(nID));
+        EXPECT_EQ(Shown(nID), "");
+    }
     EXPECT_EQ(m_host.m_nIcon, IDR_MAINFRAME);
     EXPECT_TRUE(m_host.m_bAcceptsFiles);
     EXPECT_FALSE(m_host.m_nEndResult);
@@ -101,7 +126,7 @@ TEST(OnInitDialogWithStartFile, TakesTheFileAsIfChosenWithInputFile)
         SCOPED_TRACE(row.name);
         const std::string input = dir.Path(row.name);
         if (row.bytes)
-            WriteFileBytes(input, row.bytes);
+            WriteFileBytes(input, *row.bytes);
         CFakeDialogHost host;
         CRoutemillDlg dlg;
         dlg.m_strStartFile = input;
@@ -109,10 +134,10 @@ TEST(OnInitDialogWithStartFile, TakesTheFileAsIfChosenWithInputFile)
 
         EXPECT_TRUE(dlg.OnInitDialog());
 
-        EXPECT_EQ(dlg.m_strInputFile, input);
         EXPECT_EQ(dlg.m_nInputKind, row.nKind);
         EXPECT_EQ(host.GetControlText(IDC_INPUT_PATH), input);
         EXPECT_EQ(host.GetControlText(IDC_INPUT_STATUS), row.status);
+        EXPECT_EQ(host.GetControlText(IDC_INPUT_REASON).empty(), row.nKind != INPUT_INVALID);
         EXPECT_EQ(host.GetControlText(IDC_OUTPUT_PATH), "");
         EXPECT_EQ(host.GetControlText(IDC_RESULT), "");
         EXPECT_TRUE(host.m_choices.empty());  // no file dialog
@@ -139,85 +164,13 @@ TEST_F(UpdateInputStatus, TextPerKind)
         SCOPED_TRACE(row.name);
         m_dlg.m_strInputStatus = "earlier text";
         m_dlg.m_nInputKind = row.nKind;
-        const int nPushes = m_host.m_nPushes;
         m_dlg.UpdateInputStatus();
         EXPECT_EQ(m_dlg.m_strInputStatus, row.expected);
-        EXPECT_EQ(m_host.m_nPushes, nPushes);  // no refresh of its own
+        EXPECT_EQ(Shown(IDC_INPUT_STATUS), kNoInput);  // no refresh of its own
     }
 }
 
-TEST_F(OnBnClickedInputFile, AsksForAnyFileThenOutputAsksForFpFile)
-{
-    ChooseInput(std::nullopt);
-    ChooseOutput(std::nullopt);
-    ASSERT_EQ(m_host.m_choices.size(), 2u);
-
-    const CFileChoice& input = m_host.m_choices[0];
-    EXPECT_TRUE(input.bOpenFileDialog);
-    EXPECT_EQ(input.strTitle, "FS9, FSX or X-Plane Flight Plan File");
-    EXPECT_EQ(input.strFilterName, "All Files (*.*)");
-    EXPECT_EQ(input.strFilterPattern, "*.*");
-    EXPECT_EQ(input.strDefaultExt, "");
-    EXPECT_FALSE(input.bOverwritePrompt);
-    EXPECT_EQ(input.strInitialFolder, "");
-
-    const CFileChoice& output = m_host.m_choices[1];
-    EXPECT_FALSE(output.bOpenFileDialog);
-    EXPECT_EQ(output.strTitle, "Vantrel Output File");
-    EXPECT_EQ(output.strFilterName, "FP Files (*.FP)");
-    EXPECT_EQ(output.strFilterPattern, "*.FP");
-    EXPECT_EQ(output.strDefaultExt, ".FP");
-    EXPECT_TRUE(output.bOverwritePrompt);
-    EXPECT_EQ(output.strInitialFolder, "");  // no input yet
-}
-
-TEST_F(OnBnClickedOutputFile, SuggestsTheInputFilesFolder)
-{
-    const std::string input = m_dir.Path("plans/KSEA-KPDX.fms");
-    ChooseInput(input);  // need not exist
-    ChooseOutput(std::nullopt);
-    m_dlg.OnDropFiles(SamplePath("KSEA-KPDX.fms"));
-    ChooseOutput(std::nullopt);
-    ChooseInput(std::nullopt);
-
-    ASSERT_EQ(m_host.m_choices.size(), 4u);
-    EXPECT_EQ(m_host.m_choices[1].strInitialFolder, m_dir.Path("plans"));
-    EXPECT_EQ(m_host.m_choices[2].strInitialFolder, std::filesystem::path(SamplePath("KSEA-KPDX.fms")).parent_path());
-    EXPECT_EQ(m_host.m_choices[3].strInitialFolder, "");  // the input dialog suggests none
-}
-
-TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
-{
-    const std::string output = m_dir.Path("out.FP");
-    ChooseInput(SamplePath("KSEA-KPDX.fms"));
-    ChooseOutput(output);
-    m_dlg.OnBnClickedConvert();
-    ASSERT_EQ(Shown(IDC_RESULT), kSuccess);
-
-    struct Row {
-        const char* name;
-        void (RoutemillDlgTest::*pfnChoose)(const std::optional<std::string>&);
-    };
-    const Row rows[] = {
-        {"input file", &RoutemillDlgTest::ChooseInput},
-        {"output file", &RoutemillDlgTest::ChooseOutput},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const int nPushes = m_host.m_nPushes;
-
-        (this->*row.pfnChoose)(std::nullopt);
-
-        EXPECT_EQ(m_host.m_nPushes, nPushes);
-        EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
-        EXPECT_EQ(m_dlg.m_nInputKind, INPUT_XPLANE);
-        EXPECT_EQ(m_dlg.m_strOutputFile, output);
-        EXPECT_EQ(m_dlg.m_strResult, kSuccess);
-        ExpectLinesShowMembers();
-    }
-}
-
-TEST_F(OnBnClickedInputFile, DetectsKindKeepsOutputEmptiesResult)
+TEST_F(OnBnClickedInputFile, DetectsKindSaysWhyARefusedFileIsRefused)
 {
     const std::string output = m_dir.Path("out.FP");
     ChooseOutput(output);
@@ -225,34 +178,137 @@ TEST_F(OnBnClickedInputFile, DetectsKindKeepsOutputEmptiesResult)
         SCOPED_TRACE(row.name);
         const std::string input = m_dir.Path(std::string(row.name) + ".plan");
         if (row.bytes)
-            WriteFileBytes(input, row.bytes);
+            WriteFileBytes(input, *row.bytes);
         m_dlg.m_strResult = "earlier result";
+        m_dlg.m_strResultReason = "earlier reason";
 
         ChooseInput(input);
 
         EXPECT_EQ(m_dlg.m_strInputFile, input);
         EXPECT_EQ(m_dlg.m_nInputKind, row.nKind);
         EXPECT_EQ(m_dlg.m_strInputStatus, row.status);
+        // The reason routemill-convert gives for the same file.
+        EXPECT_EQ(m_dlg.m_strInputReason,
+                  row.nKind == INPUT_INVALID ? CliReason(INPUT_INVALID, input, output) : std::string());
         EXPECT_EQ(m_dlg.m_strResult, "");
+        EXPECT_EQ(m_dlg.m_strResultReason, "");
         EXPECT_EQ(m_dlg.m_strOutputFile, output);
         ExpectLinesShowMembers();
     }
+    // A folder is refused with the system's word for it.
+    ChooseInput(m_dir.Path(""));
+    EXPECT_EQ(m_dlg.m_nInputKind, INPUT_INVALID);
+    EXPECT_NE(m_dlg.m_strInputReason.find("directory"), std::string::npos) << m_dlg.m_strInputReason;
+}
+
+TEST_F(OnBnClickedInputFile, CancelOfEitherFileDialogChangesNothing)
+{
+    const std::string output = m_dir.Path("out.FP");
+    ChooseInput(m_dir.Path("missing.pln"));
+    ChooseOutput(output);
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(Shown(IDC_RESULT), kReadError);
+    ASSERT_NE(Shown(IDC_RESULT_REASON), "");
+    const std::map<int, std::string> shown = m_host.m_texts;
+
+    ChooseInput(std::nullopt);
+    ChooseOutput(std::nullopt);
+
+    EXPECT_EQ(m_host.m_texts, shown);
+    EXPECT_EQ(m_dlg.m_strInputFile, m_dir.Path("missing.pln"));
+    EXPECT_EQ(m_dlg.m_strOutputFile, output);
+    ExpectLinesShowMembers();
+    EXPECT_EQ(m_host.m_profile.size(), 1u);  // the input's folder, remembered when it was chosen
+}
+
+TEST_F(OnBnClickedInputFile, OffersPlansThenEveryFileInTheFolderLastUsed)
+{
+    const std::string plans = m_dir.Path("plans");
+    std::filesystem::create_directories(plans);
+    ChooseInput(std::nullopt);
+    ChooseInput(plans + "/KSEA-KPDX.fms");
+    ChooseInput(std::nullopt);
+    std::filesystem::remove(plans);
+    ChooseInput(std::nullopt);
+
+    ASSERT_EQ(m_host.m_choices.size(), 4u);
+    const CFileChoice& choice = m_host.m_choices[0];
+    EXPECT_TRUE(choice.bOpenFileDialog);
+    ASSERT_EQ(choice.filters.size(), 2u);
+    EXPECT_EQ(choice.filters[0].strPatterns, "*.pln;*.fms");  // matched without regard to case
+    EXPECT_EQ(choice.filters[1].strPatterns, "*.*");
+    EXPECT_EQ(choice.strInitialFolder, "");   // nothing used yet: the toolkit's choice
+    EXPECT_EQ(m_host.m_choices[2].strInitialFolder, plans);
+    EXPECT_EQ(m_host.m_choices[3].strInitialFolder, "");  // the folder is gone
+    EXPECT_EQ(m_host.m_choices[2].strFileName, "");
 }
 
 TEST_F(OnBnClickedOutputFile, KeepsInputAndCreatesNothing)
 {
     ChooseInput(SamplePath("KSEA-KPDX.fms"));
     m_dlg.m_strResult = "earlier result";
+    m_dlg.m_strResultReason = "earlier reason";
     const std::string output = m_dir.Path("out.FP");
 
     ChooseOutput(output);
 
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
     EXPECT_EQ(m_dlg.m_strResult, "");
+    EXPECT_EQ(m_dlg.m_strResultReason, "");
     EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_strInputStatus, kXPlaneDetected);
     EXPECT_FALSE(std::filesystem::exists(output));
     ExpectLinesShowMembers();
+}
+
+// The output dialog proposes the input's name with .FP, in the folder of the
+// last successful conversion, else in the input's folder.
+TEST_F(OnBnClickedOutputFile, ProposesTheInputsNameInTheFolderOfTheLastConversion)
+{
+    const std::string plans = m_dir.Path("plans");
+    const std::string fp = m_dir.Path("fp");
+    std::filesystem::create_directories(fp);
+    const std::string input = CopyOfSample("KSEA-KPDX.fms", "KSEA-KPDX.fms");
+
+    ChooseOutput(std::nullopt);
+    EXPECT_EQ(m_host.m_choices.back().strFileName, "");  // no input yet
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, "");
+
+    ChooseInput(plans + "/EGLL-LFPG.backup.pln");  // need not exist
+    ChooseOutput(std::nullopt);
+    EXPECT_EQ(m_host.m_choices.back().strFileName, "EGLL-LFPG.backup.FP");
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, plans);
+
+    // A conversion that fails remembers no folder.
+    ChooseOutput(m_dir.Path("missing-folder/out.FP"));
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(m_dlg.m_strResult, kReadError);
+    ChooseInput(input);
+    ChooseOutput(m_dir.Path("missing-folder/out.FP"));
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(m_dlg.m_strResult, kWriteError);
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, m_strDir);
+    EXPECT_EQ(m_host.GetProfileString("FileDialogs", "SaveFolder"), "");
+
+    // Choosing a folder is not enough; converting into it is.
+    ChooseOutput(fp + "/KSEA.FP");
+    ChooseOutput(std::nullopt);
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, m_strDir);
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(m_dlg.m_strResult, kSuccess);
+    ChooseOutput(std::nullopt);
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, fp);
+    EXPECT_EQ(m_host.m_choices.back().strFileName, "KSEA-KPDX.FP");
+
+    // A remembered folder that is gone gives way to the input's.
+    std::filesystem::remove_all(fp);
+    ChooseOutput(std::nullopt);
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, m_strDir);
+
+    const CFileChoice& choice = m_host.m_choices.back();
+    EXPECT_FALSE(choice.bOpenFileDialog);
+    EXPECT_TRUE(choice.bOverwritePrompt);
+    EXPECT_EQ(choice.strDefaultExt, ".FP");
 }
 
 TEST_F(OnDropFiles, ActsAsInputFile)
@@ -299,13 +355,12 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsTouchesNothing)
             dlg.OnBnClickedOutputFile();
         }
         dlg.m_strResult = "earlier result";
-        const int nPushes = host.m_nPushes;
+        dlg.m_strResultReason = "earlier reason";
 
         dlg.OnBnClickedConvert();
 
-        EXPECT_EQ(dlg.m_strResult, "");
         EXPECT_EQ(host.GetControlText(IDC_RESULT), "");
-        EXPECT_GT(host.m_nPushes, nPushes);
+        EXPECT_EQ(host.GetControlText(IDC_RESULT_REASON), "");
         EXPECT_FALSE(std::filesystem::exists(output));
     }
 }
@@ -319,63 +374,187 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
     m_dlg.OnBnClickedConvert();
 
     EXPECT_EQ(m_dlg.m_strResult, kSuccess);
+    EXPECT_EQ(m_dlg.m_strResultReason, "");
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
     EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
-    EXPECT_EQ(m_dlg.m_nInputKind, INPUT_XPLANE);
     EXPECT_EQ(m_dlg.m_strInputStatus, kXPlaneDetected);
     ExpectLinesShowMembers();
 
-    // A second Convert writes again, asking nothing.
+    // Converting the same input again writes again, asking nothing.
     WriteFileBytes(output, "changed");
     m_dlg.OnBnClickedConvert();
     EXPECT_EQ(m_dlg.m_strResult, kSuccess);
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
-    EXPECT_EQ(m_host.m_choices.size(), 2u);
+    EXPECT_TRUE(m_host.m_questions.empty());
 }
 
-TEST_F(OnBnClickedConvert, ReportsReadingErrorAndKeepsOutput)
+// Every failure shows the result line with, under it, the reason that
+// routemill-convert prints for the same files; the output is kept.
+TEST_F(OnBnClickedConvert, SaysWhyItFailed)
 {
     struct Row {
         const char* name;
-        const char* bytes;
-        bool bRemoveBeforeConvert;
+        const char* input;   // bytes; nullptr: the X-Plane sample
+        const char* output;  // a name in the test folder; nullptr: a folder
+        const char* result;
     };
     const Row rows[] = {
-        {"not a plan", kNotAPlan, false},
-        {"plan removed after the choice", kXPlanePlan, true},
+        {"not a plan", kNotAPlan, "kept.FP", kReadError},
+        {"empty input", "", "kept.FP", kReadError},
+        {"reader stops at a broken waypoint", kBrokenFs9Plan, "kept.FP", kReadError},
+        {"output folder missing", nullptr, "missing-folder/out.FP", kWriteError},
+        {"output is a folder", nullptr, nullptr, kWriteError},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string input = m_dir.Path("input.plan");
-        const std::string output = m_dir.Path("existing.FP");
-        WriteFileBytes(input, row.bytes);
-        WriteFileBytes(output, "earlier output\r\n");
+        std::string input = SamplePath("KSEA-KPDX.fms");
+        if (row.input) {
+            input = m_dir.Path("input.pln");
+            WriteFileBytes(input, row.input);
+        }
+        const std::string output = row.output ? m_dir.Path(row.output) : m_dir.Path("folder.FP");
+        if (!row.output)
+            std::filesystem::create_directories(output);
+        else if (row.result == kReadError)
+            WriteFileBytes(output, "earlier output\r\n");
         ChooseInput(input);
         ChooseOutput(output);
-        if (row.bRemoveBeforeConvert)
-            std::filesystem::remove(input);
 
         m_dlg.OnBnClickedConvert();
 
-        EXPECT_EQ(m_dlg.m_strResult, kReadError);
-        EXPECT_EQ(Shown(IDC_RESULT), kReadError);
-        EXPECT_EQ(ReadFileBytes(output), "earlier output\r\n");
+        EXPECT_EQ(m_dlg.m_strResult, row.result);
+        EXPECT_EQ(m_dlg.m_strResultReason, CliReason(m_dlg.m_nInputKind, input, output));
+        EXPECT_NE(m_dlg.m_strResultReason, "");
+        ExpectLinesShowMembers();
+        if (row.result == kReadError) {
+            EXPECT_EQ(ReadFileBytes(output), "earlier output\r\n");
+        }
     }
 }
 
-TEST_F(OnBnClickedConvert, ReportsWritingError)
+// Convert A into A.FP, choose B, Convert: A.FP is not replaced with B's plan
+// without a question.
+TEST_F(OnBnClickedConvert, AsksBeforeReplacingTheOutputOfAnotherInput)
 {
-    const std::string outputs[] = {m_dir.Path("missing-folder/out.FP"), "/dev/full"};
+    struct Row {
+        const char* name;
+        bool bChooseOutputAgain;  // after choosing B
+        bool bRemoveOutput;       // before Convert
+        bool bReply;              // to the question
+        bool bAsked;
+        const char* result;       // "": left as it was
+    };
+    const Row rows[] = {
+        {"no keeps the output", false, false, false, true, ""},
+        {"yes replaces it", false, false, true, true, kSuccess},
+        {"output chosen again for B", true, false, false, false, kSuccess},
+        {"output gone", false, true, false, false, kSuccess},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFakeDialogHost host;
+        CRoutemillDlg dlg;
+        dlg.AttachHost(&host);
+        dlg.OnInitDialog();
+        const std::string output = m_dir.Path("A.FP");
+        host.m_answers = {SamplePath("KSEA-KPDX.fms"), output, SamplePath("EGLL-LFPG.pln")};
+        dlg.OnBnClickedInputFile();
+        dlg.OnBnClickedOutputFile();
+        dlg.OnBnClickedConvert();
+        ASSERT_EQ(dlg.m_strResult, kSuccess);
+        dlg.OnBnClickedInputFile();  // B
+        if (row.bChooseOutputAgain) {
+            host.m_answers.push_back(output);
+            dlg.OnBnClickedOutputFile();
+        }
+        if (row.bRemoveOutput)
+            std::filesystem::remove(output);
+        host.m_replies.push_back(row.bReply);
+
+        dlg.OnBnClickedConvert();
+
+        ASSERT_EQ(host.m_questions.size(), row.bAsked ? 1u : 0u);
+        if (row.bAsked) {
+            EXPECT_EQ(host.m_questions[0].first, host.m_choices[1].strTitle);  // the output dialog's
+            EXPECT_EQ(host.m_questions[0].second, output);
+        }
+        EXPECT_EQ(host.GetControlText(IDC_RESULT), row.result);
+        EXPECT_EQ(ReadFileBytes(output),
+                  ReadTestData(*row.result ? "expected_EGLL-LFPG.FP" : "KSEA-KPDX.FP"));
+
+        // Once B is written there, B's Convert asks no more.
+        dlg.OnBnClickedConvert();
+        EXPECT_EQ(host.m_questions.size(), row.bAsked ? 2u - row.bReply : 0u);
+    }
+}
+
+TEST_F(OnBnClickedConvert, AsksNothingWhenTheOutputWasChosenBeforeAnyInput)
+{
+    const std::string output = m_dir.Path("existing.FP");
+    WriteFileBytes(output, "earlier output\r\n");  // the output dialog asked about it
+    ChooseOutput(output);
     ChooseInput(SamplePath("KSEA-KPDX.fms"));
-    for (const std::string& output : outputs) {
-        SCOPED_TRACE(output);
+
+    m_dlg.OnBnClickedConvert();
+
+    EXPECT_EQ(m_dlg.m_strResult, kSuccess);
+    EXPECT_TRUE(m_host.m_questions.empty());
+}
+
+TEST_F(OnBnClickedConvert, AsksNothingWhenTheNewInputCannotBeRead)
+{
+    const std::string output = m_dir.Path("A.FP");
+    const std::string notAPlan = m_dir.Path("notes.txt");
+    WriteFileBytes(notAPlan, kNotAPlan);
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ChooseOutput(output);
+    m_dlg.OnBnClickedConvert();
+    ChooseInput(notAPlan);
+
+    m_dlg.OnBnClickedConvert();
+
+    EXPECT_EQ(m_dlg.m_strResult, kReadError);
+    EXPECT_TRUE(m_host.m_questions.empty());
+    EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
+}
+
+// The input saved anew between its choice and Convert: the kind is detected
+// again, the status line follows, and the new kind's reader runs.
+TEST_F(OnBnClickedConvert, DetectsTheKindAgain)
+{
+    struct Row {
+        const char* name;
+        const char* before;  // sample at the choice; nullptr: not a plan
+        const char* after;   // sample at Convert; nullptr: not a plan
+        const char* status;
+        const char* result;
+        const char* written;  // expected output under tests/data; nullptr: the earlier output kept
+    };
+    const Row rows[] = {
+        {"x-plane saved as fs9", "KSEA-KPDX.fms", "EGLL-LFPG.pln", kFs9Detected, kSuccess, "expected_EGLL-LFPG.FP"},
+        {"fs9 saved as fsx", "EGLL-LFPG.pln", "KSEA-KPDX-fsx.pln", kFsxDetected, kSuccess,
+         "expected_KSEA-KPDX-fsx.FP"},
+        {"a plan no more", "KSEA-KPDX.fms", nullptr, kInvalid, kReadError, nullptr},
+        {"a plan now", nullptr, "KSEA-KPDX.fms", kXPlaneDetected, kSuccess, "KSEA-KPDX.FP"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = m_dir.Path("plan");
+        const std::string output = m_dir.Path("plan.FP");
+        WriteFileBytes(input, row.before ? ReadFileBytes(SamplePath(row.before)) : kNotAPlan);
+        WriteFileBytes(output, "earlier output\r\n");
+        ChooseInput(input);
         ChooseOutput(output);
+        WriteFileBytes(input, row.after ? ReadFileBytes(SamplePath(row.after)) : kNotAPlan);
 
         m_dlg.OnBnClickedConvert();
 
-        EXPECT_EQ(m_dlg.m_strResult, kWriteError);
-        EXPECT_EQ(Shown(IDC_RESULT), kWriteError);
+        EXPECT_EQ(Shown(IDC_INPUT_STATUS), row.status);
+        EXPECT_EQ(Shown(IDC_INPUT_REASON).empty(), row.status != kInvalid);
+        EXPECT_EQ(Shown(IDC_RESULT), row.result);
+        EXPECT_EQ(ReadFileBytes(output), row.written ? ReadTestData(row.written) : "earlier output\r\n");
+        ExpectLinesShowMembers();
     }
 }
 

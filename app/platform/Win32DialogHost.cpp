@@ -8,39 +8,17 @@
 
 namespace {
 
-// The folders the file dialogs last used, as REG_SZ values of this key.
-constexpr wchar_t kFolderKey[] = L"Software\\Routemill\\FileDialogs";
+// Where the settings are kept: a key for each section under this one.
+constexpr wchar_t kSettingsKey[] = L"Software\\Routemill";
 
-const wchar_t* FolderValueName(const CFileChoice& choice)
+std::wstring SettingsKey(const std::string& strSection)
 {
-    return choice.bOpenFileDialog ? L"OpenFolder" : L"SaveFolder";
+    return std::wstring(kSettingsKey) + L"\\" + WidenUtf8(strSection);
 }
 
-std::wstring ReadRememberedFolder(const CFileChoice& choice)
+bool IsTooltipLine(const CControlTemplate& control)
 {
-    DWORD cbSize = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, kFolderKey, FolderValueName(choice), RRF_RT_REG_SZ, nullptr, nullptr, &cbSize)
-            != ERROR_SUCCESS
-        || cbSize < sizeof(wchar_t))
-        return {};
-    std::wstring folder(cbSize / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_CURRENT_USER, kFolderKey, FolderValueName(choice), RRF_RT_REG_SZ, nullptr, folder.data(),
-                     &cbSize)
-        != ERROR_SUCCESS)
-        return {};
-    folder.resize(wcsnlen(folder.c_str(), folder.size()));
-    return folder;
-}
-
-void RememberFolder(const CFileChoice& choice, const std::wstring& folder)
-{
-    HKEY hKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kFolderKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr)
-        != ERROR_SUCCESS)
-        return;
-    RegSetValueExW(hKey, FolderValueName(choice), 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(hKey);
+    return control.nKind == CONTROL_LNOTE || (control.nKind == CONTROL_LTEXT && (control.nStyle & SS_PATHELLIPSIS));
 }
 
 bool IsFolder(const std::wstring& path)
@@ -175,13 +153,18 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
     case CONTROL_PUSHBUTTON:
         return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     case CONTROL_LTEXT:
+    case CONTROL_LNOTE:
         break;
     }
     // A text line shows its text as it is: "&" in a file name is no mnemonic.
     DWORD nStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX;
-    // A path line also takes the mouse, for its tooltip.
-    if (control.nStyle & SS_PATHELLIPSIS)
-        nStyle |= SS_PATHELLIPSIS | SS_NOTIFY;
+    if (control.nKind == CONTROL_LNOTE)
+        nStyle |= SS_ENDELLIPSIS;
+    else if (control.nStyle & SS_PATHELLIPSIS)
+        nStyle |= SS_PATHELLIPSIS;
+    // A line with a tooltip takes the mouse.
+    if (IsTooltipLine(control))
+        nStyle |= SS_NOTIFY;
     return nStyle;
 }
 
@@ -219,7 +202,8 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
         writer.Short(control.cy);
         writer.Dword(static_cast<DWORD>(control.nID));
         writer.Word(0xFFFF);
-        writer.Word(control.nKind == CONTROL_LTEXT ? kStaticClass : kButtonClass);
+        const bool bText = control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE;
+        writer.Word(bText ? kStaticClass : kButtonClass);
         writer.String(WidenUtf8(control.pszText));
         writer.Word(0);  // no creation data
     }
@@ -290,7 +274,7 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: {
         auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
         if (pHeader->hwndFrom == m_hToolTip && pHeader->code == TTN_GETDISPINFOW) {
-            // The whole path of the line under the mouse.
+            // The whole text of the line under the mouse.
             auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             const auto hLine = reinterpret_cast<HWND>(pInfo->hdr.idFrom);
             m_toolTipText.assign(static_cast<size_t>(GetWindowTextLengthW(hLine)), L'\0');
@@ -298,6 +282,20 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
             pInfo->lpszText = m_toolTipText.data();
             pInfo->hinst = nullptr;
             return TRUE;
+        }
+        return FALSE;
+    }
+
+    case WM_CTLCOLORSTATIC: {
+        // Note lines in the grey of disabled text, on the dialog's face.
+        const int nID = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+        for (const CControlTemplate& control : m_template.controls) {
+            if (control.nID != nID || control.nKind != CONTROL_LNOTE)
+                continue;
+            const auto hDC = reinterpret_cast<HDC>(wParam);
+            SetTextColor(hDC, GetSysColor(COLOR_GRAYTEXT));
+            SetBkColor(hDC, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
         }
         return FALSE;
     }
@@ -320,7 +318,7 @@ void CWin32DialogHost::CreateToolTips()
                                  m_hInstance, nullptr);
     if (!m_hToolTip)
         return;
-    // A long path wraps at a backslash or a space rather than leaving the screen.
+    // A long text wraps at a space rather than leaving the screen.
     HMONITOR hMonitor = MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
     MONITORINFO monitorInfo{};
     monitorInfo.cbSize = sizeof monitorInfo;
@@ -328,7 +326,7 @@ void CWin32DialogHost::CreateToolTips()
         SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, (monitorInfo.rcWork.right - monitorInfo.rcWork.left) * 2 / 3);
 
     for (const CControlTemplate& control : m_template.controls) {
-        if (control.nKind != CONTROL_LTEXT || !(control.nStyle & SS_PATHELLIPSIS))
+        if (!IsTooltipLine(control))
             continue;
         TTTOOLINFOW toolInfo{};
         toolInfo.cbSize = sizeof toolInfo;
@@ -415,22 +413,28 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     dialog->SetOptions(nOptions);
 
     dialog->SetTitle(WidenUtf8(choice.strTitle).c_str());
-    // Windows matches patterns without regard to case, and "*.*" takes
-    // every file, also one without an extension.
-    const std::wstring filterName = WidenUtf8(choice.strFilterName);
-    const std::wstring filterPattern = WidenUtf8(choice.strFilterPattern);
-    const COMDLG_FILTERSPEC filter{filterName.c_str(), filterPattern.c_str()};
-    dialog->SetFileTypes(1, &filter);
+    // Windows takes ";" between patterns, matches them without regard to
+    // case, and "*.*" takes every file, also one without an extension.
+    std::vector<std::wstring> filterTexts;
+    for (const CFileFilter& filter : choice.filters) {
+        filterTexts.push_back(WidenUtf8(filter.strName));
+        filterTexts.push_back(WidenUtf8(filter.strPatterns));
+    }
+    std::vector<COMDLG_FILTERSPEC> filters;
+    for (size_t i = 0; i + 1 < filterTexts.size(); i += 2)
+        filters.push_back({filterTexts[i].c_str(), filterTexts[i + 1].c_str()});
+    if (!filters.empty()) {
+        dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
+        dialog->SetFileTypeIndex(1);
+    }
     std::wstring defaultExt = WidenUtf8(choice.strDefaultExt);
     if (!defaultExt.empty() && defaultExt.front() == L'.')
         defaultExt.erase(0, 1);
     if (!defaultExt.empty())
         dialog->SetDefaultExtension(defaultExt.c_str());
-
-    // The folder last used for this kind of choice, in this run or an earlier
-    // one; else the dialog's own suggestion; else the system's.
-    if (!SetDialogFolder(*dialog.Get(), ReadRememberedFolder(choice)))
-        SetDialogFolder(*dialog.Get(), WidenUtf8(choice.strInitialFolder));
+    SetDialogFolder(*dialog.Get(), WidenUtf8(choice.strInitialFolder));
+    if (!choice.strFileName.empty())
+        dialog->SetFileName(WidenUtf8(choice.strFileName).c_str());
 
     if (FAILED(dialog->Show(m_hWnd)))
         return false;  // cancelled
@@ -444,10 +448,48 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     CoTaskMemFree(pszPath);
     if (path.empty())
         return false;
-
-    RememberFolder(choice, std::filesystem::path(path).parent_path().native());
     strPath = NarrowToUtf8(path);
     return true;
+}
+
+bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
+{
+    // The words of the save dialog's own question; No is the default.
+    const std::wstring name = std::filesystem::path(WidenUtf8(strPath)).filename().native();
+    const std::wstring text = name + L" already exists.\nDo you want to replace it?";
+    return MessageBoxW(m_hWnd, text.c_str(), WidenUtf8(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+           == IDYES;
+}
+
+std::string CWin32DialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const
+{
+    const std::wstring key = SettingsKey(strSection);
+    const std::wstring entry = WidenUtf8(strEntry);
+    DWORD cbSize = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &cbSize)
+            != ERROR_SUCCESS
+        || cbSize < sizeof(wchar_t))
+        return {};
+    std::wstring value(cbSize / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, value.data(), &cbSize)
+        != ERROR_SUCCESS)
+        return {};
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    return NarrowToUtf8(value);
+}
+
+void CWin32DialogHost::WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                                          const std::string& strValue)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey(strSection).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &hKey, nullptr)
+        != ERROR_SUCCESS)
+        return;
+    const std::wstring value = WidenUtf8(strValue);
+    RegSetValueExW(hKey, WidenUtf8(strEntry).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(hKey);
 }
 
 void CWin32DialogHost::SetIcon(int nIconID)

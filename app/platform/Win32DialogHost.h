@@ -14,11 +14,12 @@
 // the default button, and turns Escape and the close box into IDCANCEL.
 //
 // The dialog's texts are UTF-8; the host speaks UTF-16 to Windows. It opens
-// centred on the work area of the screen the mouse is on, and its file
-// dialogs (the common item dialogs) open in the folder last used for the
-// same kind of choice, kept in HKCU\Software\Routemill\FileDialogs. Text lines
-// with SS_PATHELLIPSIS show a long path with folders left out of its middle
-// (the window system's own path ellipsis) and the whole path as a tooltip.
+// centred on the work area of the screen the mouse is on; its file dialogs
+// are the common item dialogs; its settings are values under
+// HKCU\Software\Routemill\SECTION. Text lines with SS_PATHELLIPSIS show a long
+// path with folders left out of its middle (the window system's own path
+// ellipsis), note lines (CONTROL_LNOTE) are grey and lose their end to "...";
+// both have their whole text as a tooltip.
 class CWin32DialogHost final : public IDialogHost {
 public:
     CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance);
@@ -42,6 +43,10 @@ public:
     void SetControlText(int nID, const std::string& strText) override;
     std::string GetControlText(int nID) const override;
     bool ChooseFile(const CFileChoice& choice, std::string& strPath) override;
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override;
+    std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
+    void WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                            const std::string& strValue) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;

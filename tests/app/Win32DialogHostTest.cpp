@@ -35,21 +35,51 @@ std::string InDir(const CTempDir& dir, const std::string& name)
     return dir.Path("") + name;
 }
 
-HWND FindDialogOf(DWORD nThread)
+// A visible dialog window of thread nThread other than hNot.
+HWND FindDialogOf(DWORD nThread, HWND hNot = nullptr)
 {
-    HWND hFound = nullptr;
+    struct {
+        HWND hNot;
+        HWND hFound;
+    } search{hNot, nullptr};
     EnumThreadWindows(
         nThread,
         [](HWND hWnd, LPARAM lParam) {
+            auto* pSearch = reinterpret_cast<decltype(search)*>(lParam);
             wchar_t className[16] = {};
             GetClassNameW(hWnd, className, 16);
-            if (std::wstring(className) != L"#32770" || !IsWindowVisible(hWnd))
+            if (hWnd == pSearch->hNot || std::wstring(className) != L"#32770" || !IsWindowVisible(hWnd))
                 return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = hWnd;
+            pSearch->hFound = hWnd;
             return FALSE;
         },
-        reinterpret_cast<LPARAM>(&hFound));
-    return hFound;
+        reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
+// The message box the dialog hWnd shows next; nullptr when none comes.
+HWND WaitForMessageBox(HWND hWnd)
+{
+    const DWORD nThread = GetWindowThreadProcessId(hWnd, nullptr);
+    for (int nTry = 0; nTry < 500; ++nTry) {
+        if (HWND hBox = FindDialogOf(nThread, hWnd))
+            return hBox;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+void WaitUntilGone(HWND hWnd)
+{
+    for (int nTry = 0; nTry < 500 && IsWindow(hWnd); ++nTry)
+        Sleep(10);
+}
+
+std::string WindowText(HWND hWnd)
+{
+    wchar_t text[1024] = {};
+    GetWindowTextW(hWnd, text, 1024);
+    return NarrowToUtf8(text);
 }
 
 // Runs dlg modally; once its window is up, script(hWnd) runs on another
@@ -156,12 +186,15 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
             const LONG_PTR nControlStyle = GetWindowLongPtrW(hControl, GWL_STYLE);
             wchar_t className[16] = {};
             GetClassNameW(hControl, className, 16);
-            if (control.nKind == CONTROL_LTEXT) {
+            if (control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE) {
                 EXPECT_STREQ(className, L"Static");
                 EXPECT_FALSE(nControlStyle & WS_TABSTOP);
                 // A file name with "&" shows the "&".
                 EXPECT_TRUE(nControlStyle & SS_NOPREFIX);
-                EXPECT_EQ((nControlStyle & SS_PATHELLIPSIS) != 0, (control.nStyle & SS_PATHELLIPSIS) != 0);
+                const LONG_PTR nEllipsis = nControlStyle & SS_ELLIPSISMASK;
+                EXPECT_EQ(nEllipsis, control.nKind == CONTROL_LNOTE             ? SS_ENDELLIPSIS
+                                     : (control.nStyle & SS_PATHELLIPSIS) != 0 ? SS_PATHELLIPSIS
+                                                                                : 0);
             } else {
                 EXPECT_STREQ(className, L"Button");
                 EXPECT_TRUE(nControlStyle & WS_TABSTOP);
@@ -278,8 +311,9 @@ TEST(Win32DialogHost, DroppedFileBecomesTheInputAndAFolderIsIgnored)
     });
 }
 
-// The path lines show the whole path as their tooltip; the other lines have none.
-TEST(Win32DialogHost, PathLinesHaveTheWholePathAsTooltip)
+// The path lines and the note lines show their whole text as a tooltip; the
+// other lines have none.
+TEST(Win32DialogHost, PathAndNoteLinesHaveTheirWholeTextAsTooltip)
 {
     CTempDir dir;
     const std::string strInput = InDir(dir, std::string(kUnicodeName) + ".pln");
@@ -309,7 +343,7 @@ TEST(Win32DialogHost, PathLinesHaveTheWholePathAsTooltip)
             SendMessageW(hToolTip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&toolInfo));
             tools.push_back(GetDlgCtrlID(reinterpret_cast<HWND>(toolInfo.uId)));
         }
-        EXPECT_EQ(tools, (std::vector<int>{IDC_INPUT_PATH, IDC_OUTPUT_PATH}));
+        EXPECT_EQ(tools, (std::vector<int>{IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_REASON, IDC_RESULT_REASON}));
 
         // The text is asked for when the tip shows, so it follows the line.
         wchar_t text[1024] = {};
@@ -321,4 +355,53 @@ TEST(Win32DialogHost, PathLinesHaveTheWholePathAsTooltip)
         SendMessageW(hToolTip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&toolInfo));
         EXPECT_EQ(NarrowToUtf8(text), strInput);
     });
+}
+
+// Convert over the output of another input asks first, in the words of the
+// save dialog, No being the default; the folder of a conversion is kept in
+// the registry.
+TEST(Win32DialogHost, ReplacingTheOutputOfAnotherInputAsksFirst)
+{
+    CTempDir dir;
+    const std::string strFolder = InDir(dir, kUnicodeName);
+    ASSERT_TRUE(CreateDirectoryW(WidenUtf8(strFolder).c_str(), nullptr));
+    const std::string strXPlane = strFolder + "\\worked.fms";
+    const std::string strFs9 = strFolder + "\\EGLL-LFPG.pln";
+    const std::string strOutput = strFolder + "\\out.FP";
+    WriteFileBytes(strXPlane, ReadTestData("xplane_worked_example.fms"));
+    WriteFileBytes(strFs9, ReadFileBytes(SamplePath("EGLL-LFPG.pln")));
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = strXPlane;
+    dlg.m_strOutputFile = strOutput;
+    RunDialog(dlg, [&](HWND hWnd) {
+        Click(hWnd, IDC_CONVERT);
+        EXPECT_EQ(ItemText(hWnd, IDC_RESULT), kSuccess);
+        DropFiles(hWnd, {strFs9});
+
+        for (const int nAnswer : {IDNO, IDYES}) {
+            SCOPED_TRACE(nAnswer == IDNO ? "No" : "Yes");
+            PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(IDC_CONVERT, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(hWnd, IDC_CONVERT)));
+            HWND hBox = WaitForMessageBox(hWnd);
+            ASSERT_NE(hBox, nullptr) << "no question";
+            EXPECT_EQ(WindowText(hBox), "Vantrel Output File");
+            EXPECT_EQ(WindowText(GetDlgItem(hBox, 0xFFFF)), "out.FP already exists.\nDo you want to replace it?");
+            EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(hBox, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+            PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(nAnswer, BN_CLICKED), 0);
+            WaitUntilGone(hBox);
+            // The handler has returned once the dialog answers again.
+            SendMessageW(hWnd, WM_NULL, 0, 0);
+            EXPECT_EQ(ReadFileBytes(strOutput), ReadTestData(nAnswer == IDNO ? "xplane_worked_example.FP"
+                                                                              : "expected_EGLL-LFPG.FP"));
+        }
+        EXPECT_EQ(ItemText(hWnd, IDC_RESULT), kSuccess);
+    });
+
+    wchar_t folder[1024] = {};
+    DWORD cbFolder = sizeof folder;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Routemill\\FileDialogs", L"SaveFolder", RRF_RT_REG_SZ,
+                           nullptr, folder, &cbFolder),
+              ERROR_SUCCESS);
+    EXPECT_EQ(NarrowToUtf8(folder), strFolder);
 }

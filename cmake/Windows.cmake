@@ -51,3 +51,13 @@ if(ROUTEMILL_BUILD_TESTS)
     endif()
     set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
+
+# Gives a test program routemill-convert's manifest, so that its 8-bit
+# strings are UTF-8 as the programs' are.
+function(routemill_windows_manifest target)
+    set(rc ${PROJECT_BINARY_DIR}/routemill-manifest.rc)
+    if(NOT EXISTS ${rc})
+        file(WRITE ${rc} "1 24 \"${PROJECT_SOURCE_DIR}/cli/routemill-convert.exe.manifest\"\n")
+    endif()
+    target_sources(${target} PRIVATE ${rc})
+endfunction()

@@ -316,7 +316,9 @@ private:
     bool Prepare(const std::string& path);
     bool ResolveTarget(const std::wstring& path);
     bool CreateTemp(DWORD& nError);
+    bool MayReplace(bool bReplace);
     bool RemoveTemp();
+    void GiveEarlierAttributes();
     bool PutTempInPlace();
     bool OpenInPlace();
     bool KeepEarlierContent();
@@ -408,17 +410,17 @@ bool COutputFile::CImpl::ResolveTarget(const std::wstring& path)
     }
     const DWORD nError = ::GetLastError();
     if (nError != ERROR_FILE_NOT_FOUND)
-        return Fail(nError == ERROR_PATH_NOT_FOUND ? "cannot open" : "cannot look at the file", nError);
+        return Fail(nError == ERROR_PATH_NOT_FOUND ? "cannot follow the path" : "cannot look at the file", nError);
 
     // A new file: its folder must exist.
     m_bExists = false;
     const std::size_t slash = full.find_last_of(L"\\/");
     const std::wstring name = full.substr(slash + 1);
     if (name.empty())
-        return Fail("cannot open", ERROR_PATH_NOT_FOUND);
+        return Fail("cannot follow the path", ERROR_PATH_NOT_FOUND);
     handle = OpenToLookAt(full.substr(0, slash + 1));
     if (handle == INVALID_HANDLE_VALUE)
-        return Fail("cannot open", ::GetLastError());
+        return Fail("cannot follow the path", ::GetLastError());
     std::wstring folder;
     if (!FinalPathOf(handle, folder))
         folder = full.substr(0, slash);
@@ -456,24 +458,20 @@ bool COutputFile::CImpl::Prepare(const std::string& path)
         return true;
     }
 
+    // Replace, unless another name links to the file: ReplaceFileW would
+    // leave that name with the earlier content.
+    const bool bReplace = !m_bExists || m_earlier.nNumberOfLinks <= 1;
+
     // A file we may not write is not replaced behind its back (its ACL says
     // so, or another program holds it and does not let go).
     if (m_bExists) {
-        HANDLE probe = INVALID_HANDLE_VALUE;
-        const DWORD nError = RetryWhileShared([&] {
-            probe = ::CreateFileW(m_strTarget.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
-            return probe != INVALID_HANDLE_VALUE;
-        });
-        if (probe == INVALID_HANDLE_VALUE)
+        const DWORD nError = RetryWhileShared([&] { return MayReplace(bReplace); });
+        if (nError != 0)
             return Fail(IsSharingError(nError) ? "cannot write: another program holds the file open" : "cannot write",
                         nError);
-        ::CloseHandle(probe);
     }
 
-    // Replace, unless another name links to the file: ReplaceFileW would
-    // leave that name with the earlier content.
-    if (!m_bExists || m_earlier.nNumberOfLinks <= 1) {
+    if (bReplace) {
         DWORD nError = 0;
         if (CreateTemp(nError)) {
             m_mode = Mode::kReplace;
@@ -530,6 +528,20 @@ bool COutputFile::CImpl::RemoveTemp()
     return true;
 }
 
+// The earlier file's attributes (hidden, archive, not indexed, ...) for the
+// new one. ReplaceFileW keeps them by itself on Windows; wine's does not.
+void COutputFile::CImpl::GiveEarlierAttributes()
+{
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+        | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO basic {};  // times left 0 stay as they are
+    basic.FileAttributes = (m_earlier.dwFileAttributes & kKept) ? (m_earlier.dwFileAttributes & kKept)
+                                                                 : FILE_ATTRIBUTE_NORMAL;
+    basic.CreationTime.LowPart = m_earlier.ftCreationTime.dwLowDateTime;
+    basic.CreationTime.HighPart = static_cast<LONG>(m_earlier.ftCreationTime.dwHighDateTime);
+    ::SetFileInformationByHandle(m_handle, FileBasicInfo, &basic, sizeof basic);
+}
+
 // The flushed and closed temporary file takes the target's place.
 bool COutputFile::CImpl::PutTempInPlace()
 {
@@ -544,8 +556,11 @@ bool COutputFile::CImpl::PutTempInPlace()
         m_bExists = nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS;
     }
     if (m_bExists) {
+        // Tried only once nothing holds the file without sharing its deletion:
+        // a failed ReplaceFileW may leave files of its own behind (wine's does).
         nError = RetryWhileShared([&] {
-            return ::ReplaceFileW(m_strTarget.c_str(), m_strTemp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+            return MayReplace(true)
+                && ::ReplaceFileW(m_strTarget.c_str(), m_strTemp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                   nullptr, nullptr) != 0;
         });
     }
@@ -556,6 +571,19 @@ bool COutputFile::CImpl::PutTempInPlace()
     if (IsSharingError(nError))
         return Fail("cannot replace " + Narrow(m_strTarget) + ": another program holds the file open", nError);
     return Fail("cannot rename the temporary file to " + Narrow(m_strTarget), nError);
+}
+
+// Whether the file can be opened for writing and, for a replacement, for
+// deletion, as ReplaceFileW opens it; false with the error in GetLastError.
+bool COutputFile::CImpl::MayReplace(bool bReplace)
+{
+    const HANDLE probe = ::CreateFileW(m_strTarget.c_str(), GENERIC_WRITE | (bReplace ? DELETE : 0),
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       0, nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(probe);
+    return true;
 }
 
 bool COutputFile::CImpl::OpenInPlace()
@@ -685,6 +713,8 @@ bool COutputFile::CImpl::Commit()
     case Mode::kReplace:
         if (bOk && !::FlushFileBuffers(m_handle))
             bOk = Fail("cannot write", ::GetLastError());
+        if (bOk && m_bExists)
+            GiveEarlierAttributes();
         if (!::CloseHandle(m_handle) && bOk)
             bOk = Fail("cannot write", ::GetLastError());
         m_handle = INVALID_HANDLE_VALUE;

@@ -80,6 +80,7 @@ TEST(DescribeRefusedInput, TellsWhatTheFileIs)
     }
 }
 
+#ifndef _WIN32  // named pipes and /proc
 // What cannot be opened or read is told by the system's text.
 TEST(DescribeRefusedInput, FilesThatCannotBeRead)
 {
@@ -102,5 +103,6 @@ TEST(DescribeRefusedInput, FilesThatCannotBeRead)
         EXPECT_EQ(DescribeRefusedInput(row.path), row.expected);
     }
 }
+#endif
 
 }  // namespace

@@ -147,8 +147,9 @@ QString CQtDialogHost::nameFilterFor(const CFileFilter& filter)
 {
     // "*.*" takes every file, also one without an extension; other patterns
     // are offered in lower and upper case too, since case does not matter.
+    const QStringList given = QString::fromStdString(filter.strPatterns).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     QStringList patterns;
-    for (const QString& pattern : QString::fromStdString(filter.strPatterns).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& pattern : given) {
         if (pattern == QLatin1String("*.*"))
             patterns << QStringLiteral("*");
         else

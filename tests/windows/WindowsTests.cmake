@@ -1,5 +1,8 @@
 # Tests of the Windows build that run scripts rather than test programs; all
-# run Windows programs through scripts/wine-run.
+# run Windows programs through scripts/wine-run, so only in the cross build.
+if(NOT CMAKE_CROSSCOMPILING)
+    return()
+endif()
 
 # routemill-convert.exe under wine against the Linux build of the same source,
 # byte for byte (make test-windows builds both).

@@ -353,12 +353,17 @@ bool CWin32OutputFile::Prepare(const std::string& path)
 
     // Replace, unless another name links to the file: ReplaceFileW would
     // leave that name with the earlier content.
-    const bool bReplace = !m_bExists || m_earlier.nNumberOfLinks <= 1;
+    bool bReplace = !m_bExists || m_earlier.nNumberOfLinks <= 1;
 
     // A file we may not write is not replaced behind its back (its ACL says
-    // so, or another program holds it and does not let go).
+    // so, or another program holds it and does not let go). One we may write
+    // but not delete is rewritten in place.
     if (m_bExists) {
-        const DWORD nError = RetryWhileShared([&] { return MayReplace(bReplace); });
+        DWORD nError = RetryWhileShared([&] { return MayReplace(bReplace); });
+        if (bReplace && nError == ERROR_ACCESS_DENIED && MayReplace(false)) {
+            bReplace = false;
+            nError = 0;
+        }
         if (nError != 0)
             return Fail(IsSharingError(nError) ? "cannot write: another program holds the file open" : "cannot write",
                         nError);
@@ -455,6 +460,12 @@ bool CWin32OutputFile::PutTempInPlace()
                                   nullptr, nullptr) != 0;
         });
     }
+    // ReplaceFileW says it removed the earlier file but could not move the
+    // new one in: the new one goes in by name, so that the path is not left
+    // empty.
+    if (nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2
+        && ::MoveFileExW(m_strTemp.c_str(), m_strTarget.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        nError = 0;
     if (nError == 0) {
         g_bTempArmed = false;
         return true;

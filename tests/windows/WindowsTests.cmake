@@ -18,3 +18,11 @@ add_test(NAME routemill_convert_matches_linux
 add_test(NAME installer_installs_and_uninstalls
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/installer-test ${PROJECT_BINARY_DIR}/Routemill-${PROJECT_VERSION}-win64.exe
         ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR})
+
+# Linked statically: no DLL beyond Windows' own.
+set(routemill_programs $<TARGET_FILE:routemill-convert>)
+if(TARGET routemill)
+    list(APPEND routemill_programs $<TARGET_FILE:routemill>)
+endif()
+add_test(NAME programs_import_only_windows_dlls
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-imports ${CMAKE_OBJDUMP} ${routemill_programs})

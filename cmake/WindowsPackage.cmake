@@ -36,10 +36,11 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 
-set(routemill_icon ${PROJECT_SOURCE_DIR}/res/routemill.ico)
-if(EXISTS ${routemill_icon})
-    set(CPACK_NSIS_MUI_ICON ${routemill_icon})
-    set(CPACK_NSIS_MUI_UNIICON ${routemill_icon})
+# The dialog's icon (app/CMakeLists.txt packs it into ROUTEMILL_ICON_FILE at
+# build time, before cpack runs) for the installer and the uninstaller.
+if(ROUTEMILL_ICON_FILE)
+    set(CPACK_NSIS_MUI_ICON ${ROUTEMILL_ICON_FILE})
+    set(CPACK_NSIS_MUI_UNIICON ${ROUTEMILL_ICON_FILE})
 endif()
 
 # The ProgID and the two extensions. SHCTX is HKLM for an install for every

@@ -10,6 +10,10 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 WIN32_LEAN_AND_MEAN NO
 if(MINGW)
     # Smaller programs: no symbols in a release build.
     string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")
+elseif(MSVC)
+    # Sources are UTF-8; the static runtime, like the static mingw build.
+    add_compile_options(/utf-8 /Zc:__cplusplus)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
 endif()
 
 # TinyXML: Debian's source package (with its security fixes; its header turns
@@ -52,12 +56,19 @@ if(ROUTEMILL_BUILD_TESTS)
     set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 endif()
 
-# Gives a test program routemill-convert's manifest, so that its 8-bit
-# strings are UTF-8 as the programs' are.
+# Gives a program routemill-convert's manifest (asInvoker, UTF-8 as the
+# process code page, long paths): routemill-convert itself and the test
+# programs, so that their 8-bit strings are UTF-8 as the programs' are.
+# MSVC's linker takes the manifest file; mingw's a resource holding it.
 function(routemill_windows_manifest target)
+    set(manifest ${PROJECT_SOURCE_DIR}/cli/routemill-convert.exe.manifest)
+    if(MSVC)
+        target_sources(${target} PRIVATE ${manifest})
+        return()
+    endif()
     set(rc ${PROJECT_BINARY_DIR}/routemill-manifest.rc)
     if(NOT EXISTS ${rc})
-        file(WRITE ${rc} "1 24 \"${PROJECT_SOURCE_DIR}/cli/routemill-convert.exe.manifest\"\n")
+        file(WRITE ${rc} "1 24 \"${manifest}\"\n")
     endif()
     target_sources(${target} PRIVATE ${rc})
 endfunction()

@@ -36,7 +36,8 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 
-# The icon the build packs from res/icons (app/CMakeLists.txt).
+# The dialog's icon (app/CMakeLists.txt packs it into ROUTEMILL_ICON_FILE at
+# build time, before cpack runs) for the installer and the uninstaller.
 if(ROUTEMILL_ICON_FILE)
     set(CPACK_NSIS_MUI_ICON ${ROUTEMILL_ICON_FILE})
     set(CPACK_NSIS_MUI_UNIICON ${ROUTEMILL_ICON_FILE})

@@ -1,5 +1,8 @@
 # Tests of the Windows build that run scripts rather than test programs; all
-# run Windows programs through scripts/wine-run.
+# run Windows programs through scripts/wine-run, so only in the cross build.
+if(NOT CMAKE_CROSSCOMPILING)
+    return()
+endif()
 
 # routemill-convert.exe under wine against the Linux build of the same source,
 # byte for byte (make test-windows builds both).
@@ -15,3 +18,11 @@ add_test(NAME routemill_convert_matches_linux
 add_test(NAME installer_installs_and_uninstalls
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/installer-test ${PROJECT_BINARY_DIR}/Routemill-${PROJECT_VERSION}-win64.exe
         ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR})
+
+# Linked statically: no DLL beyond Windows' own.
+set(routemill_programs $<TARGET_FILE:routemill-convert>)
+if(TARGET routemill)
+    list(APPEND routemill_programs $<TARGET_FILE:routemill>)
+endif()
+add_test(NAME programs_import_only_windows_dlls
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-imports ${CMAKE_OBJDUMP} ${routemill_programs})

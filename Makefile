@@ -62,7 +62,7 @@ windows:
 test-windows: windows
 	@scripts/install-deps
 	@cmake --preset dev >/dev/null
-	@cmake --build --preset dev --target routemill-convert
+	@cmake --build --preset dev --target routemill-convert routemill_drag_source
 	@scripts/wine-session ctest --preset windows -j2
 
 bench: deps

@@ -149,22 +149,34 @@ void PrintReason(const std::string& path, const std::string& strReason)
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), strReason.c_str());
 }
 
+// A path of ours as std::filesystem's, and back. On Windows our strings are
+// UTF-8 (the manifest makes it the process code page), which std::filesystem
+// takes only as char8_t: a plain std::string would be read as Latin-1.
+std::filesystem::path PathOf(const std::string& text)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
+std::string TextOf(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
 // DIR/NAME.FP for an input of a batch.
 std::string BatchOutputPath(const std::string& strOutputDir, const std::string& strInputFile)
 {
-#ifdef _WIN32
-    // Our strings are UTF-8 (the manifest makes it the code page), which
-    // std::filesystem only takes as char8_t.
-    const auto path = [](const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); };
-    std::filesystem::path name = path(strInputFile).filename();
+    std::filesystem::path name = PathOf(strInputFile).filename();
     name.replace_extension(".FP");
-    const std::u8string result = (path(strOutputDir) / name).u8string();
-    return std::string(result.begin(), result.end());
-#else
-    std::filesystem::path name = std::filesystem::path(strInputFile).filename();
-    name.replace_extension(".FP");
-    return (std::filesystem::path(strOutputDir) / name).string();
-#endif
+    return TextOf(PathOf(strOutputDir) / name);
 }
 
 // One conversion, its two lines (prefixed by prefix) and its reason.

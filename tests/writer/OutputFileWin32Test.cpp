@@ -17,6 +17,7 @@
 
 #include "TestFiles.h"
 #include "writer/OutputFile.h"
+#include "writer/win32/Win32OutputFile.h"
 
 namespace {
 
@@ -166,16 +167,11 @@ TEST(OutputFileWin32, HardLinkRewrittenInPlace)
     ASSERT_TRUE(WriteOutput(path, kNew, strError)) << strError;
     EXPECT_EQ(ReadFileBytes(path), kNew);
     EXPECT_EQ(ReadFileBytes(other), kNew);
-    CFileIdentity first, second;
-    ASSERT_TRUE(GetFileIdentity(path, first));
-    ASSERT_TRUE(GetFileIdentity(other, second));
-    EXPECT_EQ(first, second);
 
     {
-        COutputFile output;
+        CWin32OutputFile output;
         ASSERT_TRUE(output.Open(other)) << output.Error();
-        output.Stream() << std::string(200000, 'x');  // more than the buffer: some of it is written
-        output.Stream().flush();
+        ASSERT_TRUE(output.Write(std::string(200000, 'x')));
         output.Abandon();
     }
     EXPECT_EQ(ReadFileBytes(path), kNew);
@@ -226,16 +222,20 @@ TEST(OutputFileWin32, Device)
     EXPECT_TRUE(WriteOutput("NUL", kNew, strError)) << strError;
 }
 
+// Two names of one file (a hard link, ".\\") are one file; two files are two.
 TEST(GetFileIdentity, TellsFilesApart)
 {
     CTempDir dir;
     WriteFileBytes(dir.Path("a.FP"), kNew);
     WriteFileBytes(dir.Path("b.FP"), kNew);
-    CFileIdentity a, aAgain, b, missing;
+    ASSERT_TRUE(::CreateHardLinkW(Wide(dir.Path("link to a.FP")).c_str(), Wide(dir.Path("a.FP")).c_str(), nullptr));
+    CFileIdentity a, aAgain, aLinked, b, missing;
     ASSERT_TRUE(GetFileIdentity(dir.Path("a.FP"), a));
     ASSERT_TRUE(GetFileIdentity(dir.Path(".\\a.FP"), aAgain));
+    ASSERT_TRUE(GetFileIdentity(dir.Path("link to a.FP"), aLinked));
     ASSERT_TRUE(GetFileIdentity(dir.Path("b.FP"), b));
     EXPECT_EQ(a, aAgain);
+    EXPECT_EQ(a, aLinked);
     EXPECT_NE(a, b);
     EXPECT_FALSE(GetFileIdentity(dir.Path("missing.FP"), missing));
     EXPECT_TRUE(IsExistingFolder(dir.Path("")));
@@ -250,10 +250,9 @@ TEST(OutputFileWin32, DISABLED_ChildPressesCtrlC)
     const char* pszPath = std::getenv("ROUTEMILL_TEST_HELD_OUTPUT");
     ASSERT_NE(pszPath, nullptr);
     const std::string folder = std::string(pszPath).substr(0, std::string(pszPath).find_last_of('\\'));
-    COutputFile output;
+    CWin32OutputFile output;
     ASSERT_TRUE(output.Open(pszPath)) << output.Error();
-    output.Stream() << kNew;
-    output.Stream().flush();
+    ASSERT_TRUE(output.Write(kNew));
     ASSERT_EQ(Names(folder).size(), 2u);  // the file and the temporary one
     ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     ::Sleep(20000);

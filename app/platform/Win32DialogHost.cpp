@@ -43,21 +43,20 @@ public:
     T* operator->() const { return m_p; }
     T* Get() const { return m_p; }
     T** operator&() { return &m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
 
 private:
     T* m_p = nullptr;
 };
 
-// Lets the file dialog open in folder; false when it is no folder.
-bool SetDialogFolder(IFileDialog& dialog, const std::wstring& folder)
+// Lets the file dialog open in folder, when it is one.
+void SetDialogFolder(IFileDialog& dialog, const std::wstring& folder)
 {
     if (folder.empty() || !IsFolder(folder))
-        return false;
+        return;
     CComRef<IShellItem> item;
-    if (FAILED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(&item))))
-        return false;
-    return SUCCEEDED(dialog.SetFolder(item.Get()));
+    if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_IShellItem,
+                                              reinterpret_cast<void**>(&item))))
+        dialog.SetFolder(item.Get());
 }
 
 // Dots per inch of the window's screen (per-monitor aware), else of the

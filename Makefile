@@ -1,7 +1,7 @@
 # Thin wrapper over CMake. `make run` and `make test` install what is missing
 # from Debian's packages first, so they work on a fresh Debian 12 machine.
 
-.PHONY: all deps build run samples test crash-sweep install package bench check-sanitize fuzz-build fuzz fuzz-ci clean
+.PHONY: all deps build run samples test crash-sweep install package windows test-windows bench check-sanitize fuzz-build fuzz fuzz-ci clean
 .DEFAULT_GOAL := all
 
 all: build
@@ -46,6 +46,24 @@ package:
 	@cmake --build --preset package
 	@cd build/pkg && cpack -G DEB
 	@ls build/pkg/*.deb
+
+# The Windows x64 build with mingw-w64 (build/windows): routemill-convert.exe
+# and the installer build/windows/Routemill-VERSION-win64.exe (NSIS).
+windows:
+	@scripts/install-deps --windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+	@cd build/windows && cpack -G NSIS >/dev/null
+	@ls build/windows/Routemill-*-win64.exe
+
+# The Windows tests under wine, in a throw-away prefix and HOME: the core
+# tests, the Windows output module, routemill-convert.exe against the Linux
+# build byte for byte, and the installer.
+test-windows: windows
+	@scripts/install-deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev --target routemill-convert routemill_drag_source
+	@scripts/wine-session ctest --preset windows -j2
 
 bench: deps
 	@cmake --preset release >/dev/null

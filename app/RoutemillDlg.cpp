@@ -18,17 +18,30 @@ const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
 const char kSaveFolder[] = "SaveFolder";
 
+// Paths are UTF-8 strings. char8_t tells the library so: on Windows it takes
+// a char string for one of another code page.
+std::filesystem::path PathOf(const std::string& strPath)
+{
+    return std::filesystem::path(std::u8string(strPath.begin(), strPath.end()));
+}
+
+std::string StringOf(const std::filesystem::path& path)
+{
+    const std::u8string u8Path = path.u8string();
+    return std::string(u8Path.begin(), u8Path.end());
+}
+
 bool IsFolder(const std::string& path)
 {
     std::error_code error;
-    return !path.empty() && std::filesystem::is_directory(path, error);
+    return !path.empty() && std::filesystem::is_directory(PathOf(path), error);
 }
 
 // True also for a link that leads nowhere: writing would follow it.
 bool Exists(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(path), error));
 }
 
 }  // namespace
@@ -134,10 +147,10 @@ void CRoutemillDlg::OnBnClickedOutputFile()
     std::string strFileName;
     std::string strFolder = RememberedFolder(kSaveFolder);
     if (!m_strInputFile.empty()) {
-        const std::filesystem::path input(m_strInputFile);
-        strFileName = input.filename().replace_extension(".FP").string();
+        const std::filesystem::path input = PathOf(m_strInputFile);
+        strFileName = StringOf(input.filename().replace_extension(".FP"));
         if (strFolder.empty())
-            strFolder = input.parent_path().string();
+            strFolder = StringOf(input.parent_path());
     }
     const CFileChoice choice{
         .bOpenFileDialog = false,
@@ -201,7 +214,7 @@ std::string CRoutemillDlg::RememberedFolder(const char* pszEntry)
 
 void CRoutemillDlg::RememberFolder(const char* pszEntry, const std::string& strFile)
 {
-    const std::string strFolder = std::filesystem::path(strFile).parent_path().string();
+    const std::string strFolder = StringOf(PathOf(strFile).parent_path());
     if (!strFolder.empty())
         Host().WriteProfileString(kFileDialogs, pszEntry, strFolder);
 }

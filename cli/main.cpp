@@ -150,12 +150,34 @@ void PrintReason(const std::string& path, const std::string& strReason)
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), strReason.c_str());
 }
 
+// A path of ours as std::filesystem's, and back. On Windows our strings are
+// UTF-8 (the manifest makes it the process code page), which std::filesystem
+// takes only as char8_t: a plain std::string would be read as Latin-1.
+std::filesystem::path PathOf(const std::string& text)
+{
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+    return std::filesystem::path(text);
+#endif
+}
+
+std::string TextOf(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
 // DIR/NAME.FP for an input of a batch.
 std::string BatchOutputPath(const std::string& strOutputDir, const std::string& strInputFile)
 {
-    std::filesystem::path name = std::filesystem::path(strInputFile).filename();
+    std::filesystem::path name = PathOf(strInputFile).filename();
     name.replace_extension(".FP");
-    return (std::filesystem::path(strOutputDir) / name).string();
+    return TextOf(PathOf(strOutputDir) / name);
 }
 
 // One conversion, its two lines (prefixed by prefix) and its reason.
@@ -196,7 +218,7 @@ private:
     {
         return std::any_of(m_written.begin(), m_written.end(), [&path](const std::string& written) {
             std::error_code error;
-            return std::filesystem::equivalent(path, written, error);
+            return std::filesystem::equivalent(PathOf(path), PathOf(written), error);
         });
     }
 
@@ -208,8 +230,10 @@ private:
 
 int main(int argc, char** argv)
 {
+#ifdef SIGPIPE
     // A closed pipe on standard output is an error we report, not a silent end.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     CArguments args;
     std::string strError;
@@ -231,7 +255,7 @@ int main(int argc, char** argv)
         nExitStatus = converter.Convert(args.paths[0], args.paths[1], "");
     } else {
         std::error_code error;
-        if (!std::filesystem::is_directory(args.strOutputDir, error)) {
+        if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
             PrintReason(args.strOutputDir, "not an existing folder");
             return kExitUsage;
         }

@@ -18,10 +18,13 @@ enum ControlKind {
                             // tab stop
 };
 
-// Style bits of a text line.
+// Style bits of a text line. <windows.h> defines this one as a macro of the
+// same value, with the same meaning to its static controls.
+#ifndef SS_PATHELLIPSIS
 inline constexpr unsigned SS_PATHELLIPSIS = 0x8000;  // a path too long for the line loses folders from
                                                      // its middle, keeping the file name; the whole
                                                      // path is the tooltip
+#endif
 
 struct CControlTemplate {
     int nID;

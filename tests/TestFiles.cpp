@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <clocale>
+#include <random>
 #include <fstream>
 #include <locale>
 #include <sstream>
@@ -10,10 +11,22 @@
 
 CTempDir::CTempDir()
 {
+#ifdef _WIN32
+    std::random_device random;
+    for (int nTry = 0; nTry < 100 && m_path.empty(); ++nTry) {
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("routemill-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(path))
+            m_path = path;
+    }
+    if (m_path.empty())
+        throw std::runtime_error("cannot make a temporary folder");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "routemill-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
+#endif
 }
 
 CTempDir::~CTempDir()
@@ -32,7 +45,13 @@ CTempDir::~CTempDir()
 
 std::string CTempDir::Path(std::string_view name) const
 {
+#ifdef _WIN32
+    // Our strings are UTF-8, which std::filesystem takes only as char8_t.
+    const std::u8string path = (m_path / std::u8string(name.begin(), name.end())).u8string();
+    return std::string(path.begin(), path.end());
+#else
     return (m_path / name).string();
+#endif
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes)
@@ -72,9 +91,21 @@ CCommaDecimalLocale::CCommaDecimalLocale()
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     m_strPrevious = previous ? previous : "C";
+#ifdef _WIN32
+    // The C library's locale only: mingw's C++ library knows no other than "C".
+    for (const char* pszName : {"de-DE", "German_Germany.1252"}) {
+        if (std::setlocale(LC_ALL, pszName) && *std::localeconv()->decimal_point == ',') {
+            m_bActive = true;
+            break;
+        }
+    }
+    if (!m_bActive)
+        std::setlocale(LC_ALL, m_strPrevious.c_str());
+#else
     m_bActive = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     if (m_bActive)
         std::locale::global(std::locale("de_DE.UTF-8"));
+#endif
 }
 
 CCommaDecimalLocale::~CCommaDecimalLocale()

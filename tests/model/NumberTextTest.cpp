@@ -84,16 +84,25 @@ TEST(ParseDecimal, OutOfRangeReadsAsTheCLibraryReadsIt)
         {"just above the largest double, rounding to it", "1.7976931348623158e308"},
         {"rounding beyond the largest double", "1.7976931348623159e308"},
     };
+#ifdef _WIN32
+    // mingw-w64's own strtod, which rounds correctly (msvcrt's does not), in
+    // the C locale the tests run in.
+    const auto strtodClassic = [](const char* text) { return std::strtod(text, nullptr); };
+#else
     const locale_t classic = ::newlocale(LC_ALL_MASK, "C", nullptr);
     ASSERT_NE(classic, nullptr);
+    const auto strtodClassic = [classic](const char* text) { return ::strtod_l(text, nullptr, classic); };
+#endif
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const double expected = ::strtod_l(row.text.c_str(), nullptr, classic);
+        const double expected = strtodClassic(row.text.c_str());
         const double value = ParseDecimal(row.text);
         EXPECT_EQ(value, expected);
         EXPECT_EQ(std::signbit(value), std::signbit(expected));
     }
+#ifndef _WIN32
     ::freelocale(classic);
+#endif
 }
 
 TEST(ParseDecimal, IgnoresACommaDecimalLocale)

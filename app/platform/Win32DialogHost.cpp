@@ -1,0 +1,517 @@
+#include "app/platform/Win32DialogHost.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+
+#include <filesystem>
+
+namespace {
+
+// Where the settings are kept: a key for each section under this one.
+constexpr wchar_t kSettingsKey[] = L"Software\\Routemill";
+
+std::wstring SettingsKey(const std::string& strSection)
+{
+    return std::wstring(kSettingsKey) + L"\\" + WidenUtf8(strSection);
+}
+
+bool IsTooltipLine(const CControlTemplate& control)
+{
+    return control.nKind == CONTROL_LNOTE || (control.nKind == CONTROL_LTEXT && (control.nStyle & SS_PATHELLIPSIS));
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    const DWORD nAttributes = GetFileAttributesW(path.c_str());
+    return nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Owns one reference to a COM object.
+template <class T>
+class CComRef {
+public:
+    CComRef() = default;
+    ~CComRef()
+    {
+        if (m_p)
+            m_p->Release();
+    }
+    CComRef(const CComRef&) = delete;
+    CComRef& operator=(const CComRef&) = delete;
+
+    T* operator->() const { return m_p; }
+    T* Get() const { return m_p; }
+    T** operator&() { return &m_p; }
+
+private:
+    T* m_p = nullptr;
+};
+
+// Lets the file dialog open in folder, when it is one.
+void SetDialogFolder(IFileDialog& dialog, const std::wstring& folder)
+{
+    if (folder.empty() || !IsFolder(folder))
+        return;
+    CComRef<IShellItem> item;
+    if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_IShellItem,
+                                              reinterpret_cast<void**>(&item))))
+        dialog.SetFolder(item.Get());
+}
+
+// Dots per inch of the window's screen (per-monitor aware), else of the
+// system. GetDpiForWindow is looked up so that the program still starts on
+// systems older than Windows 10.
+UINT WindowDpi(HWND hWnd)
+{
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto pGetDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (pGetDpiForWindow) {
+        if (const UINT nDpi = pGetDpiForWindow(hWnd))
+            return nDpi;
+    }
+    HDC hDC = GetDC(hWnd);
+    const int nDpi = GetDeviceCaps(hDC, LOGPIXELSY);
+    ReleaseDC(hWnd, hDC);
+    return nDpi > 0 ? static_cast<UINT>(nDpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The words of an extended dialog template, as the dialog manager reads them.
+class CTemplateWriter {
+public:
+    void Word(unsigned nValue) { m_words.push_back(static_cast<WORD>(nValue)); }
+    void Dword(DWORD nValue)
+    {
+        Word(nValue & 0xFFFF);
+        Word(nValue >> 16);
+    }
+    void Short(int nValue) { Word(static_cast<WORD>(static_cast<short>(nValue))); }
+    void String(const std::wstring& text)
+    {
+        m_words.insert(m_words.end(), text.begin(), text.end());
+        Word(0);
+    }
+    // Each control starts on a DWORD boundary.
+    void AlignDword()
+    {
+        if (m_words.size() % 2)
+            Word(0);
+    }
+    std::vector<WORD> Take() { return std::move(m_words); }
+
+private:
+    std::vector<WORD> m_words;
+};
+
+constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kStaticClass = 0x0082;
+
+}  // namespace
+
+std::wstring WidenUtf8(const std::string& strText)
+{
+    if (strText.empty())
+        return {};
+    const int nLength = MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(nLength), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), text.data(), nLength);
+    return text;
+}
+
+std::string NarrowToUtf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int nLength =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string strText(static_cast<size_t>(nLength), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), strText.data(), nLength, nullptr,
+                        nullptr);
+    return strText;
+}
+
+CWin32DialogHost::CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance)
+    : m_dlg(dlg), m_template(dlgTemplate), m_hInstance(hInstance)
+{
+}
+
+CWin32DialogHost::~CWin32DialogHost()
+{
+    if (m_hIconBig)
+        DestroyIcon(m_hIconBig);
+    if (m_hIconSmall)
+        DestroyIcon(m_hIconSmall);
+}
+
+DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
+{
+    switch (control.nKind) {
+    case CONTROL_DEFPUSHBUTTON:
+        return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+    case CONTROL_PUSHBUTTON:
+        return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    case CONTROL_LTEXT:
+    case CONTROL_LNOTE:
+        break;
+    }
+    // A text line shows its text as it is: "&" in a file name is no mnemonic.
+    DWORD nStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX;
+    if (control.nKind == CONTROL_LNOTE)
+        nStyle |= SS_ENDELLIPSIS;
+    else if (control.nStyle & SS_PATHELLIPSIS)
+        nStyle |= SS_PATHELLIPSIS;
+    // A line with a tooltip takes the mouse.
+    if (IsTooltipLine(control))
+        nStyle |= SS_NOTIFY;
+    return nStyle;
+}
+
+std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemplate)
+{
+    CTemplateWriter writer;
+    // DLGTEMPLATEEX: at (0, 0), centred once the window exists.
+    writer.Word(1);       // dlgVer
+    writer.Word(0xFFFF);  // signature
+    writer.Dword(0);      // helpID
+    writer.Dword(WS_EX_APPWINDOW);
+    writer.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT);
+    writer.Word(static_cast<unsigned>(dlgTemplate.controls.size()));
+    writer.Short(0);
+    writer.Short(0);
+    writer.Short(dlgTemplate.cx);
+    writer.Short(dlgTemplate.cy);
+    writer.Word(0);  // no menu
+    writer.Word(0);  // the dialog window class
+    writer.String(WidenUtf8(dlgTemplate.pszCaption));
+    writer.Word(static_cast<unsigned>(dlgTemplate.nPointSize));
+    writer.Word(FW_NORMAL);
+    writer.Word(DEFAULT_CHARSET << 8);  // not italic; character set
+    writer.String(WidenUtf8(dlgTemplate.pszFontFace));
+
+    // DLGITEMTEMPLATEEX, in tab order.
+    for (const CControlTemplate& control : dlgTemplate.controls) {
+        writer.AlignDword();
+        writer.Dword(0);  // helpID
+        writer.Dword(0);  // exStyle
+        writer.Dword(ControlStyle(control));
+        writer.Short(control.x);
+        writer.Short(control.y);
+        writer.Short(control.cx);
+        writer.Short(control.cy);
+        writer.Dword(static_cast<DWORD>(control.nID));
+        writer.Word(0xFFFF);
+        const bool bText = control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE;
+        writer.Word(bText ? kStaticClass : kButtonClass);
+        writer.String(WidenUtf8(control.pszText));
+        writer.Word(0);  // no creation data
+    }
+    return writer.Take();
+}
+
+int CWin32DialogHost::DoModal(HWND hWndOwner)
+{
+    const std::vector<WORD> dialogTemplate = BuildTemplate(m_template);
+    const INT_PTR nResult =
+        DialogBoxIndirectParamW(m_hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), hWndOwner,
+                                &CWin32DialogHost::DialogProc, reinterpret_cast<LPARAM>(this));
+    return static_cast<int>(nResult);
+}
+
+INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    if (nMessage == WM_INITDIALOG) {
+        auto* pHost = reinterpret_cast<CWin32DialogHost*>(lParam);
+        SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
+        pHost->m_hWnd = hWnd;
+        return pHost->OnInitDialog();
+    }
+    auto* pHost = reinterpret_cast<CWin32DialogHost*>(GetWindowLongPtrW(hWnd, DWLP_USER));
+    if (!pHost)
+        return FALSE;
+    const INT_PTR nResult = pHost->OnMessage(nMessage, wParam, lParam);
+    if (nMessage == WM_NCDESTROY) {
+        pHost->m_dlg.AttachHost(nullptr);
+        pHost->m_hWnd = nullptr;
+        pHost->m_hToolTip = nullptr;
+    }
+    return nResult;
+}
+
+BOOL CWin32DialogHost::OnInitDialog()
+{
+    CreateToolTips();
+    m_dlg.AttachHost(this);
+    const bool bDefaultFocus = m_dlg.OnInitDialog();
+    CentreOnScreen();
+    // TRUE: the dialog manager gives the focus to the first tab stop.
+    return bDefaultFocus ? TRUE : FALSE;
+}
+
+INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
+{
+    switch (nMessage) {
+    case WM_COMMAND:
+        // Button clicks, and IDOK or IDCANCEL from Enter, Escape and the close box.
+        if (HIWORD(wParam) == BN_CLICKED && m_dlg.OnCommand(LOWORD(wParam)))
+            return TRUE;
+        return FALSE;
+
+    case WM_DROPFILES: {
+        const auto hDrop = reinterpret_cast<HDROP>(wParam);
+        std::wstring path(DragQueryFileW(hDrop, 0, nullptr, 0), L'\0');
+        if (!path.empty())
+            DragQueryFileW(hDrop, 0, path.data(), static_cast<UINT>(path.size() + 1));
+        DragFinish(hDrop);
+        // The first dropped item, when it is a file.
+        const DWORD nAttributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+        if (nAttributes != INVALID_FILE_ATTRIBUTES && !(nAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            m_dlg.OnDropFiles(NarrowToUtf8(path));
+        return TRUE;
+    }
+
+    case WM_NOTIFY: {
+        auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+        if (pHeader->hwndFrom == m_hToolTip && pHeader->code == TTN_GETDISPINFOW) {
+            // The whole text of the line under the mouse.
+            auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            const auto hLine = reinterpret_cast<HWND>(pInfo->hdr.idFrom);
+            m_toolTipText.assign(static_cast<size_t>(GetWindowTextLengthW(hLine)), L'\0');
+            GetWindowTextW(hLine, m_toolTipText.data(), static_cast<int>(m_toolTipText.size() + 1));
+            pInfo->lpszText = m_toolTipText.data();
+            pInfo->hinst = nullptr;
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    case WM_CTLCOLORSTATIC: {
+        // Note lines in the grey of disabled text, on the dialog's face.
+        const int nID = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+        for (const CControlTemplate& control : m_template.controls) {
+            if (control.nID != nID || control.nKind != CONTROL_LNOTE)
+                continue;
+            const auto hDC = reinterpret_cast<HDC>(wParam);
+            SetTextColor(hDC, GetSysColor(COLOR_GRAYTEXT));
+            SetBkColor(hDC, GetSysColor(COLOR_BTNFACE));
+            return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return FALSE;
+    }
+
+    case WM_DPICHANGED:
+        // The dialog manager scales the window and its font; the icons are
+        // loaded again at the sizes of the new screen.
+        LoadIcons();
+        return FALSE;
+
+    default:
+        return FALSE;
+    }
+}
+
+void CWin32DialogHost::CreateToolTips()
+{
+    m_hToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                                 m_hInstance, nullptr);
+    if (!m_hToolTip)
+        return;
+    // A long text wraps at a space rather than leaving the screen.
+    HMONITOR hMonitor = MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    if (GetMonitorInfoW(hMonitor, &monitorInfo))
+        SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, (monitorInfo.rcWork.right - monitorInfo.rcWork.left) * 2 / 3);
+
+    for (const CControlTemplate& control : m_template.controls) {
+        if (!IsTooltipLine(control))
+            continue;
+        TTTOOLINFOW toolInfo{};
+        toolInfo.cbSize = sizeof toolInfo;
+        toolInfo.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        toolInfo.hwnd = m_hWnd;
+        toolInfo.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(m_hWnd, control.nID));
+        toolInfo.lpszText = LPSTR_TEXTCALLBACKW;
+        SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
+    }
+}
+
+void CWin32DialogHost::CentreOnScreen()
+{
+    // The screen the mouse is on: where the user just started the program.
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &monitorInfo))
+        return;
+    const RECT& work = monitorInfo.rcWork;
+    RECT window{};
+    GetWindowRect(m_hWnd, &window);
+    const int cx = window.right - window.left;
+    const int cy = window.bottom - window.top;
+    const int x = work.left + (work.right - work.left - cx) / 2;
+    const int y = work.top + (work.bottom - work.top - cy) / 2;
+    SetWindowPos(m_hWnd, nullptr, x < work.left ? work.left : x, y < work.top ? work.top : y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWin32DialogHost::LoadIcons()
+{
+    if (!m_hWnd || !m_nIconID)
+        return;
+    const UINT nDpi = WindowDpi(m_hWnd);
+    const int nBig = MulDiv(32, static_cast<int>(nDpi), USER_DEFAULT_SCREEN_DPI);
+    const int nSmall = MulDiv(16, static_cast<int>(nDpi), USER_DEFAULT_SCREEN_DPI);
+    HICON hBig = static_cast<HICON>(
+        LoadImageW(m_hInstance, MAKEINTRESOURCEW(m_nIconID), IMAGE_ICON, nBig, nBig, LR_DEFAULTCOLOR));
+    HICON hSmall = static_cast<HICON>(
+        LoadImageW(m_hInstance, MAKEINTRESOURCEW(m_nIconID), IMAGE_ICON, nSmall, nSmall, LR_DEFAULTCOLOR));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(hBig));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(hSmall));
+    if (m_hIconBig)
+        DestroyIcon(m_hIconBig);
+    if (m_hIconSmall)
+        DestroyIcon(m_hIconSmall);
+    m_hIconBig = hBig;
+    m_hIconSmall = hSmall;
+}
+
+void CWin32DialogHost::SetControlText(int nID, const std::string& strText)
+{
+    SetDlgItemTextW(m_hWnd, nID, WidenUtf8(strText).c_str());
+}
+
+std::string CWin32DialogHost::GetControlText(int nID) const
+{
+    HWND hControl = GetDlgItem(m_hWnd, nID);
+    if (!hControl)
+        return {};
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hControl)), L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(hControl, text.data(), static_cast<int>(text.size() + 1))));
+    return NarrowToUtf8(text);
+}
+
+bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
+{
+    CComRef<IFileDialog> dialog;
+    if (FAILED(CoCreateInstance(choice.bOpenFileDialog ? CLSID_FileOpenDialog : CLSID_FileSaveDialog, nullptr,
+                                CLSCTX_INPROC_SERVER, IID_IFileDialog, reinterpret_cast<void**>(&dialog))))
+        return false;
+
+    FILEOPENDIALOGOPTIONS nOptions = 0;
+    dialog->GetOptions(&nOptions);
+    nOptions |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR;
+    if (choice.bOpenFileDialog)
+        nOptions |= FOS_FILEMUSTEXIST;
+    else if (choice.bOverwritePrompt)
+        nOptions |= FOS_OVERWRITEPROMPT;
+    else
+        nOptions &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
+    dialog->SetOptions(nOptions);
+
+    dialog->SetTitle(WidenUtf8(choice.strTitle).c_str());
+    // Windows takes ";" between patterns, matches them without regard to
+    // case, and "*.*" takes every file, also one without an extension.
+    std::vector<std::wstring> filterTexts;
+    for (const CFileFilter& filter : choice.filters) {
+        filterTexts.push_back(WidenUtf8(filter.strName));
+        filterTexts.push_back(WidenUtf8(filter.strPatterns));
+    }
+    std::vector<COMDLG_FILTERSPEC> filters;
+    for (size_t i = 0; i + 1 < filterTexts.size(); i += 2)
+        filters.push_back({filterTexts[i].c_str(), filterTexts[i + 1].c_str()});
+    if (!filters.empty()) {
+        dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
+        dialog->SetFileTypeIndex(1);
+    }
+    std::wstring defaultExt = WidenUtf8(choice.strDefaultExt);
+    if (!defaultExt.empty() && defaultExt.front() == L'.')
+        defaultExt.erase(0, 1);
+    if (!defaultExt.empty())
+        dialog->SetDefaultExtension(defaultExt.c_str());
+    SetDialogFolder(*dialog.Get(), WidenUtf8(choice.strInitialFolder));
+    if (!choice.strFileName.empty())
+        dialog->SetFileName(WidenUtf8(choice.strFileName).c_str());
+
+    if (FAILED(dialog->Show(m_hWnd)))
+        return false;  // cancelled
+    CComRef<IShellItem> result;
+    if (FAILED(dialog->GetResult(&result)))
+        return false;
+    PWSTR pszPath = nullptr;
+    if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &pszPath)) || !pszPath)
+        return false;
+    const std::wstring path = pszPath;
+    CoTaskMemFree(pszPath);
+    if (path.empty())
+        return false;
+    strPath = NarrowToUtf8(path);
+    return true;
+}
+
+bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
+{
+    // The words of the save dialog's own question; No is the default.
+    const std::wstring name = std::filesystem::path(WidenUtf8(strPath)).filename().native();
+    const std::wstring text = name + L" already exists.\nDo you want to replace it?";
+    return MessageBoxW(m_hWnd, text.c_str(), WidenUtf8(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+           == IDYES;
+}
+
+std::string CWin32DialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const
+{
+    const std::wstring key = SettingsKey(strSection);
+    const std::wstring entry = WidenUtf8(strEntry);
+    DWORD cbSize = 0;
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &cbSize)
+            != ERROR_SUCCESS
+        || cbSize < sizeof(wchar_t))
+        return {};
+    std::wstring value(cbSize / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, value.data(), &cbSize)
+        != ERROR_SUCCESS)
+        return {};
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    return NarrowToUtf8(value);
+}
+
+void CWin32DialogHost::WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                                          const std::string& strValue)
+{
+    HKEY hKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey(strSection).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &hKey, nullptr)
+        != ERROR_SUCCESS)
+        return;
+    const std::wstring value = WidenUtf8(strValue);
+    RegSetValueExW(hKey, WidenUtf8(strEntry).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(hKey);
+}
+
+void CWin32DialogHost::SetIcon(int nIconID)
+{
+    m_nIconID = nIconID;
+    LoadIcons();
+}
+
+void CWin32DialogHost::DragAcceptFiles()
+{
+    ::DragAcceptFiles(m_hWnd, TRUE);
+}
+
+void CWin32DialogHost::EndDialog(int nResult)
+{
+    ::EndDialog(m_hWnd, nResult);
+}
+
+int CDialog::DoModal()
+{
+    const CDialogTemplate* pTemplate = FindDialogTemplate(GetTemplateID());
+    if (!pTemplate)
+        return -1;
+    CWin32DialogHost host(*this, *pTemplate, GetModuleHandleW(nullptr));
+    return host.DoModal();
+}

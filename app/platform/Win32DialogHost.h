@@ -1,0 +1,76 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/platform/Dialog.h"
+#include "res/DialogTemplate.h"
+
+// A dialog's window on the Win32 API, built from its template as an
+// in-memory extended dialog template: the dialog manager lays out the
+// controls in dialog units of the template's font, gives the tab order and
+// the default button, and turns Escape and the close box into IDCANCEL.
+//
+// The dialog's texts are UTF-8; the host speaks UTF-16 to Windows. It opens
+// centred on the work area of the screen the mouse is on; its file dialogs
+// are the common item dialogs; its settings are values under
+// HKCU\Software\Routemill\SECTION. Text lines with SS_PATHELLIPSIS show a long
+// path with folders left out of its middle (the window system's own path
+// ellipsis), note lines (CONTROL_LNOTE) are grey and lose their end to "...";
+// both have their whole text as a tooltip.
+class CWin32DialogHost final : public IDialogHost {
+public:
+    CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance);
+    ~CWin32DialogHost() override;
+    CWin32DialogHost(const CWin32DialogHost&) = delete;
+    CWin32DialogHost& operator=(const CWin32DialogHost&) = delete;
+
+    // Shows the dialog and returns once it has ended: IDOK or IDCANCEL; -1
+    // when the window could not be made.
+    int DoModal(HWND hWndOwner = nullptr);
+
+    // The dialog window while it is up, else nullptr.
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    // The extended dialog template (DLGTEMPLATEEX and its items) for
+    // dlgTemplate, in WORDs; its data() is DWORD-aligned.
+    static std::vector<WORD> BuildTemplate(const CDialogTemplate& dlgTemplate);
+    // The window styles of a control of the template.
+    static DWORD ControlStyle(const CControlTemplate& control);
+
+    void SetControlText(int nID, const std::string& strText) override;
+    std::string GetControlText(int nID) const override;
+    bool ChooseFile(const CFileChoice& choice, std::string& strPath) override;
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override;
+    std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
+    void WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                            const std::string& strValue) override;
+    void SetIcon(int nIconID) override;
+    void DragAcceptFiles() override;
+    void EndDialog(int nResult) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    BOOL OnInitDialog();
+    void CreateToolTips();
+    void LoadIcons();
+    void CentreOnScreen();
+
+    CDialog& m_dlg;
+    const CDialogTemplate& m_template;
+    HINSTANCE m_hInstance;
+    HWND m_hWnd = nullptr;
+    HWND m_hToolTip = nullptr;
+    int m_nIconID = 0;  // 0: none set
+    HICON m_hIconBig = nullptr;
+    HICON m_hIconSmall = nullptr;
+    std::wstring m_toolTipText;  // what the tooltip shows while it is up
+};
+
+// UTF-8 and UTF-16, as the dialog's texts and Windows' meet. Ill-formed input
+// gives U+FFFD where it is ill-formed.
+std::wstring WidenUtf8(const std::string& strText);
+std::string NarrowToUtf8(const std::wstring& text);

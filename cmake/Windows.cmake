@@ -1,0 +1,74 @@
+# What a Windows build adds: TinyXML built from source as a static library,
+# GoogleTest from source, and the Windows API level. Included by the top-level
+# CMakeLists for WIN32 only; the Linux build takes both libraries from
+# Debian's packages.
+
+enable_language(RC)
+
+# Windows 10 and later (the manifests say so too).
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX)
+if(MINGW)
+    # Smaller programs: no symbols in a release build.
+    string(APPEND CMAKE_EXE_LINKER_FLAGS_RELEASE " -s")
+elseif(MSVC)
+    # Sources are UTF-8; the static runtime, like the static mingw build.
+    add_compile_options(/utf-8 /Zc:__cplusplus)
+    set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+endif()
+
+# TinyXML: Debian's source package (with its security fixes; its header turns
+# on TIXML_USE_STL), which scripts/fetch-tinyxml unpacks on first use. Another
+# TinyXML 2.6 source tree works too: -DROUTEMILL_TINYXML_SOURCE_DIR=...
+set(ROUTEMILL_TINYXML_SOURCE_DIR "${PROJECT_BINARY_DIR}/deps/tinyxml" CACHE PATH
+    "TinyXML 2.6 source tree for the Windows build")
+if(NOT EXISTS "${ROUTEMILL_TINYXML_SOURCE_DIR}/tinyxml.h")
+    get_filename_component(routemill_deps_dir "${ROUTEMILL_TINYXML_SOURCE_DIR}" DIRECTORY)
+    message(STATUS "Fetching Debian's tinyxml source into ${routemill_deps_dir}")
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-tinyxml "${routemill_deps_dir}"
+        RESULT_VARIABLE routemill_fetch_result)
+    if(NOT routemill_fetch_result EQUAL 0 OR NOT EXISTS "${ROUTEMILL_TINYXML_SOURCE_DIR}/tinyxml.h")
+        message(FATAL_ERROR "No TinyXML source in ${ROUTEMILL_TINYXML_SOURCE_DIR}")
+    endif()
+endif()
+add_library(routemill_tinyxml STATIC
+    ${ROUTEMILL_TINYXML_SOURCE_DIR}/tinyxml.cpp
+    ${ROUTEMILL_TINYXML_SOURCE_DIR}/tinyxmlparser.cpp
+    ${ROUTEMILL_TINYXML_SOURCE_DIR}/tinyxmlerror.cpp
+    ${ROUTEMILL_TINYXML_SOURCE_DIR}/tinystr.cpp)
+# As Debian builds it, and as its users see it.
+target_compile_definitions(routemill_tinyxml PUBLIC TIXML_USE_STL)
+target_include_directories(routemill_tinyxml SYSTEM PUBLIC ${ROUTEMILL_TINYXML_SOURCE_DIR})
+set(ROUTEMILL_TINYXML_LIBRARY routemill_tinyxml)
+
+# GoogleTest from source (Debian's googletest package: /usr/src/googletest),
+# built with the same compiler. Test programs are found by running them, so
+# under wine that happens when ctest runs, in its throw-away prefix.
+set(ROUTEMILL_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree for the Windows build")
+if(ROUTEMILL_BUILD_TESTS)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(${ROUTEMILL_GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    if(NOT TARGET GTest::gtest)
+        add_library(GTest::gtest ALIAS gtest)
+        add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
+# Gives a program routemill-convert's manifest (asInvoker, UTF-8 as the
+# process code page, long paths): routemill-convert itself and the test
+# programs, so that their 8-bit strings are UTF-8 as the programs' are.
+# MSVC's linker takes the manifest file; mingw's a resource holding it.
+function(routemill_windows_manifest target)
+    set(manifest ${PROJECT_SOURCE_DIR}/cli/routemill-convert.exe.manifest)
+    if(MSVC)
+        target_sources(${target} PRIVATE ${manifest})
+        return()
+    endif()
+    set(rc ${PROJECT_BINARY_DIR}/routemill-manifest.rc)
+    if(NOT EXISTS ${rc})
+        file(WRITE ${rc} "1 24 \"${manifest}\"\n")
+    endif()
+    target_sources(${target} PRIVATE ${rc})
+endfunction()

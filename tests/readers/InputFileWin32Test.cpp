@@ -1,0 +1,91 @@
+// Opening input files on Windows: the reasons a user reads, and paths beyond
+// ASCII (the programs' strings are UTF-8 by their manifest).
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+
+#include "TestFiles.h"
+#include "convert/ConvertPlan.h"
+#include "readers/DetectInputKind.h"
+#include "readers/InputFile.h"
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                              static_cast<int>(wide.size()))));
+    return wide;
+}
+
+TEST(OpenInputFile, ReasonIsTheSystemsText)
+{
+    CTempDir dir;
+    struct Row {
+        const char* name;
+        std::string path;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
+        {"missing folder", dir.Path("missing\\plan.pln"), "No such file or directory"},
+        {"folder", dir.Path(""), "Is a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ifstream file;
+        std::string strReason;
+        EXPECT_FALSE(OpenInputFile(row.path, file, &strReason));
+        EXPECT_EQ(strReason, row.expected);
+    }
+}
+
+// Another program holding the file without sharing it: refused with a reason,
+// not read as an empty file.
+TEST(OpenInputFile, FileHeldByAnotherProgram)
+{
+    CTempDir dir;
+    const std::string path = dir.Path("held.fms");
+    WriteFileBytes(path, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    const HANDLE held = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::ifstream file;
+    std::string strReason;
+    EXPECT_FALSE(OpenInputFile(path, file, &strReason));
+    EXPECT_FALSE(strReason.empty());
+    EXPECT_EQ(ConvertFlightPlan(DetectInputKind(path), path, dir.Path("out.FP")), CONVERT_READ_ERROR);
+    ::CloseHandle(held);
+    EXPECT_EQ(DetectInputKind(path), INPUT_XPLANE);
+}
+
+// A name in three scripts, made and read back through the wide API, so that
+// the test sees the name Windows shows.
+TEST(OpenInputFile, NameBeyondAscii)
+{
+    CTempDir dir;
+    const std::string input = dir.Path("Zürich–Genève 東京.fms");
+    const std::string output = dir.Path("Zürich–Genève 東京.FP");
+    const std::string bytes = ReadTestData("xplane_worked_example.fms");
+    {
+        const HANDLE handle = ::CreateFileW(Wide(input).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        DWORD nWritten = 0;
+        ASSERT_TRUE(::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &nWritten, nullptr));
+        ::CloseHandle(handle);
+    }
+    EXPECT_EQ(DetectInputKind(input), INPUT_XPLANE);
+    std::string strReason;
+    EXPECT_EQ(ConvertFlightPlan(INPUT_XPLANE, input, output, &strReason), CONVERT_SUCCESS) << strReason;
+    const std::wstring name = L"Z\u00FCrich\u2013Gen\u00E8ve \u6771\u4EAC.FP";
+    EXPECT_EQ(Wide(output).substr(Wide(output).size() - name.size()), name);
+    EXPECT_NE(::GetFileAttributesW(Wide(output).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
+}
+
+}  // namespace

@@ -65,10 +65,15 @@ test-windows: windows
 	@cmake --build --preset dev --target routemill-convert routemill_drag_source
 	@scripts/wine-session ctest --preset windows -j2
 
+# Google Benchmark for the readers, the writer and a million-waypoint
+# conversion (with its peak memory), then routemill-convert against a durable
+# copy of its output, side by side with hyperfine.
 bench: deps
+	@scripts/install-deps --bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@build/release/bench/routemill_bench
+	@scripts/bench-vs-copy build/release/routemill-convert
 
 # The test suite under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer (build/sanitize), the dialog tests too on the offscreen platform.

@@ -54,8 +54,10 @@ bool ReadAttributes(const std::string& path, CAttributes& attributes)
     if (!ReadSized([&](char* p, std::size_t n) { return ::llistxattr(path.c_str(), p, n); }, names))
         return Unsupported();
     ListNames(names, attributes);
-    for (auto& [name, value] : attributes) {
-        if (!ReadSized([&](char* p, std::size_t n) { return ::lgetxattr(path.c_str(), name.c_str(), p, n); }, value))
+    for (auto& attribute : attributes) {
+        const char* pszName = attribute.first.c_str();
+        if (!ReadSized([&](char* p, std::size_t n) { return ::lgetxattr(path.c_str(), pszName, p, n); },
+                       attribute.second))
             return false;
     }
     return true;

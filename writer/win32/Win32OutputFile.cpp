@@ -8,8 +8,8 @@
 //   suffix), flushed to disk with FlushFileBuffers, then ReplaceFileW over an
 //   existing file (which keeps its ACL, attributes, alternate streams and
 //   creation time) or MoveFileExW with MOVEFILE_WRITE_THROUGH for a new one.
-// - In place: a file with other hard links, or in a folder where no new file
-//   may be made. The earlier content is kept aside, the file rewritten,
+// - In place: a file with other hard links, another owner, or in a folder
+//   where no new file may be made. The earlier content is kept aside, the file rewritten,
 //   truncated and flushed; on any failure the earlier content goes back.
 // - Directly: a device such as NUL or CON.
 //
@@ -22,6 +22,8 @@
 #include "writer/win32/Win32OutputFile.h"
 
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -78,7 +80,7 @@ std::string WindowsErrorText(DWORD nError)
     std::wstring text = nLength > 0 && pszText ? std::wstring(pszText, nLength) : std::wstring();
     if (pszText)
         ::LocalFree(pszText);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+    while (!text.empty() && std::wstring_view(L"\r\n .").find(text.back()) != std::wstring_view::npos)
         text.pop_back();
     if (text.empty())
         return "error " + std::to_string(nError);
@@ -372,11 +374,15 @@ bool CWin32OutputFile::Prepare(const std::string& path)
     if (bReplace) {
         DWORD nError = 0;
         if (CreateTemp(nError)) {
-            m_mode = Mode::kReplace;
-            return true;
-        }
-        if (!m_bExists || nError != ERROR_ACCESS_DENIED)
+            if (!m_bExists || HasEarlierOwner()) {
+                m_mode = Mode::kReplace;
+                return true;
+            }
+            if (!RemoveTemp())
+                return false;
+        } else if (!m_bExists || nError != ERROR_ACCESS_DENIED) {
             return Fail("cannot create a temporary file in " + Narrow(FolderOf(m_strTarget)), nError);
+        }
     }
 
     if (!OpenInPlace())
@@ -394,8 +400,8 @@ bool CWin32OutputFile::CreateTemp(DWORD& nError)
         // Under the lock until the handler knows the file is ours to remove.
         std::lock_guard<std::mutex> lock(g_lock);
         // FILE_SHARE_DELETE: the console handler may remove it while open.
-        m_handle = ::CreateFileW(m_strTemp.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_handle = ::CreateFileW(m_strTemp.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_handle != INVALID_HANDLE_VALUE) {
             g_strTempPath = m_strTemp;
             g_bTempArmed = true;
@@ -406,6 +412,32 @@ bool CWin32OutputFile::CreateTemp(DWORD& nError)
             return false;
     }
     return false;
+}
+
+// Whether the new file has the earlier one's owner. ReplaceFileW gives it
+// the earlier file's access list but not its owner: a file of someone else
+// (converted by an administrator, say) is rewritten in place instead. Where
+// the volume keeps no owners (FAT), there is none to lose.
+bool CWin32OutputFile::HasEarlierOwner()
+{
+    PSID pNewOwner = nullptr;
+    PSID pEarlierOwner = nullptr;
+    PSECURITY_DESCRIPTOR pNew = nullptr;
+    PSECURITY_DESCRIPTOR pEarlier = nullptr;
+    const DWORD nNew = ::GetSecurityInfo(m_handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &pNewOwner, nullptr,
+                                         nullptr, nullptr, &pNew);
+    const DWORD nEarlier = ::GetNamedSecurityInfoW(m_strTarget.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                                   &pEarlierOwner, nullptr, nullptr, nullptr, &pEarlier);
+    bool bSame;
+    if (nNew == ERROR_SUCCESS && nEarlier == ERROR_SUCCESS && pNewOwner && pEarlierOwner)
+        bSame = ::EqualSid(pNewOwner, pEarlierOwner) != 0;
+    else
+        bSame = (nNew != ERROR_SUCCESS || !pNewOwner) && (nEarlier != ERROR_SUCCESS || !pEarlierOwner);
+    if (pNew)
+        ::LocalFree(pNew);
+    if (pEarlier)
+        ::LocalFree(pEarlier);
+    return bSame;
 }
 
 // Closes and removes the temporary file; false, with the reason, when it

@@ -48,6 +48,7 @@ private:
     bool ResolveTarget(const std::wstring& path);
     bool CreateTemp(DWORD& nError);
     bool MayReplace(bool bReplace);
+    bool HasEarlierOwner();
     bool RemoveTemp();
     void GiveEarlierAttributes();
     bool PutTempInPlace();

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "model/PathText.h"
+
 const char kRoutemillUsage[] =
     "Usage: routemill [OPTION...] [--] [FILE...]\n"
     "Opens the Routemill dialog, which converts an FS9, FSX or X-Plane flight plan\n"
@@ -57,15 +59,11 @@ const CQtOption* FindQtOption(std::string_view arg, bool& bValueJoined)
     return nullptr;
 }
 
-// Paths are UTF-8 on Windows too, where the library takes a char string
-// for a string of another code page: char8_t strings say which.
 std::string AbsolutePath(const std::string& strPath)
 {
     std::error_code error;
-    const std::filesystem::path absolute =
-        std::filesystem::absolute(std::u8string(strPath.begin(), strPath.end()), error);
-    const std::u8string u8Absolute = absolute.u8string();
-    return error ? strPath : std::string(u8Absolute.begin(), u8Absolute.end());
+    const std::filesystem::path absolute = std::filesystem::absolute(PathOf(strPath), error);
+    return error ? strPath : TextOf(absolute);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
+#include "model/PathText.h"
 #include "readers/DetectInputKind.h"
 #include "res/resource.h"
 #include "writer/WriteOutputPlan.h"
@@ -17,19 +18,6 @@ const char kOutputTitle[] = "Vantrel Output File";
 const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
 const char kSaveFolder[] = "SaveFolder";
-
-// Paths are UTF-8 strings. char8_t tells the library so: on Windows it takes
-// a char string for one of another code page.
-std::filesystem::path PathOf(const std::string& strPath)
-{
-    return std::filesystem::path(std::u8string(strPath.begin(), strPath.end()));
-}
-
-std::string StringOf(const std::filesystem::path& path)
-{
-    const std::u8string u8Path = path.u8string();
-    return std::string(u8Path.begin(), u8Path.end());
-}
 
 bool IsFolder(const std::string& path)
 {
@@ -148,9 +136,9 @@ void CRoutemillDlg::OnBnClickedOutputFile()
     std::string strFolder = RememberedFolder(kSaveFolder);
     if (!m_strInputFile.empty()) {
         const std::filesystem::path input = PathOf(m_strInputFile);
-        strFileName = StringOf(input.filename().replace_extension(".FP"));
+        strFileName = TextOf(input.filename().replace_extension(".FP"));
         if (strFolder.empty())
-            strFolder = StringOf(input.parent_path());
+            strFolder = TextOf(input.parent_path());
     }
     const CFileChoice choice{
         .bOpenFileDialog = false,
@@ -214,7 +202,7 @@ std::string CRoutemillDlg::RememberedFolder(const char* pszEntry)
 
 void CRoutemillDlg::RememberFolder(const char* pszEntry, const std::string& strFile)
 {
-    const std::string strFolder = StringOf(PathOf(strFile).parent_path());
+    const std::string strFolder = TextOf(PathOf(strFile).parent_path());
     if (!strFolder.empty())
         Host().WriteProfileString(kFileDialogs, pszEntry, strFolder);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/ConvertPlan.h"
+#include "model/PathText.h"
 #include "model/SystemError.h"
 #include "readers/DetectInputKind.h"
 
@@ -148,28 +149,6 @@ private:
 void PrintReason(const std::string& path, const std::string& strReason)
 {
     std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), strReason.c_str());
-}
-
-// A path of ours as std::filesystem's, and back. On Windows our strings are
-// UTF-8 (the manifest makes it the process code page), which std::filesystem
-// takes only as char8_t: a plain std::string would be read as Latin-1.
-std::filesystem::path PathOf(const std::string& text)
-{
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-#else
-    return std::filesystem::path(text);
-#endif
-}
-
-std::string TextOf(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-#else
-    return path.string();
-#endif
 }
 
 // DIR/NAME.FP for an input of a batch.

@@ -54,18 +54,32 @@ constexpr const char* kHexDigits = "0123456789ABCDEF";
 std::vector<std::string> SplitFields(std::string_view text, char delimiter)
 {
     std::vector<std::string> fields;
-    fields.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
+    SplitFields(text, delimiter, fields);
+    return fields;
+}
+
+void SplitFields(std::string_view text, char delimiter, std::vector<std::string>& fields)
+{
+    // Assigning over the fields of the last call keeps their storage.
+    std::size_t nFields = 0;
+    auto add = [&](std::string_view field) {
+        if (nFields < fields.size())
+            fields[nFields].assign(field);
+        else
+            fields.emplace_back(field);
+        ++nFields;
+    };
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find(delimiter, start);
+        const std::size_t end = text.find(delimiter, start);
         if (end == std::string_view::npos) {
-            fields.emplace_back(text.substr(start));
+            add(text.substr(start));
             break;
         }
-        fields.emplace_back(text.substr(start, end - start));
+        add(text.substr(start, end - start));
         start = end + 1;
     }
-    return fields;
+    fields.resize(nFields);
 }
 
 std::string& TrimWhitespace(std::string& text)

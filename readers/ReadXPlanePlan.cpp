@@ -25,10 +25,11 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::string path, std::string* pstrReason
 bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
 {
     bool bDepartureSet = false;
+    std::vector<std::string> fields;
     auto handleLine = [&](std::size_t nLine, std::string_view text) {
         if (text.empty() || nLine < kHeaderLines)
             return true;
-        const std::vector<std::string> fields = SplitFields(text, ' ');
+        SplitFields(text, ' ', fields);
         if (fields.size() < 5)
             return true;
 

@@ -1,6 +1,8 @@
 #include "writer/WriteOutputPlan.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <string_view>
 
@@ -29,13 +31,10 @@ void AppendXmlText(std::string& out, std::string_view text)
     out.append(text.data() + start, text.size() - start);
 }
 
-// Fixed point, six decimals, "." whatever the locale; to_chars writes
-// "-0.000000" for negative zero and for negatives that round to zero.
 void AppendCoordinate(std::string& out, double dValue)
 {
-    char buffer[400];  // any double in fixed notation fits, so to_chars cannot fail
-    const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, dValue, std::chars_format::fixed, 6);
-    out.append(buffer, ec == std::errc() ? static_cast<std::size_t>(ptr - buffer) : 0);
+    char buffer[kCoordinateBufferSize];
+    out.append(buffer, static_cast<std::size_t>(FormatCoordinate(buffer, dValue) - buffer));
 }
 
 void AppendWaypoint(std::string& out, const CWaypoint& waypoint)
@@ -96,6 +95,45 @@ private:
 constexpr std::size_t kPieceBytes = 256 * 1024;
 
 }  // namespace
+
+char* FormatCoordinate(char* first, double dValue)
+{
+#if defined(__SIZEOF_INT128__)
+    // |dValue| = m * 2^-nShift with m an integer below 2^53, so |dValue| * 10^6
+    // is the integer m * 10^6 (below 2^73) over 2^nShift: divided exactly and
+    // rounded half to even, it gives the digits to_chars gives, several times
+    // faster. Values of 2^53 and beyond, NaN and infinities go to to_chars.
+    if (std::isfinite(dValue) && std::fabs(dValue) < 0x1p53) {
+        int nExponent = 0;
+        const double dFraction = std::frexp(std::fabs(dValue), &nExponent);
+        const auto m = static_cast<std::uint64_t>(std::ldexp(dFraction, 53));
+        const int nShift = 53 - nExponent;  // at least 1 here
+        unsigned __int128 q = 0;
+        if (nShift < 128) {
+            const unsigned __int128 n = static_cast<unsigned __int128>(m) * 1000000u;
+            q = n >> nShift;
+            const unsigned __int128 r = n - (q << nShift);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (nShift - 1);
+            if (r > half || (r == half && (q & 1) != 0))
+                ++q;
+        }  // else below 2^-75: rounds to zero
+        char* p = first;
+        if (std::signbit(dValue))
+            *p++ = '-';  // also for -0 and negatives that round to zero
+        const auto nWhole = static_cast<std::uint64_t>(q / 1000000u);
+        auto nFraction = static_cast<std::uint32_t>(q % 1000000u);
+        p = std::to_chars(p, first + kCoordinateBufferSize, nWhole).ptr;
+        *p++ = '.';
+        for (int i = 5; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + nFraction % 10);
+            nFraction /= 10;
+        }
+        return p + 6;
+    }
+#endif
+    // Any double in fixed notation fits the buffer, so to_chars cannot fail.
+    return std::to_chars(first, first + kCoordinateBufferSize, dValue, std::chars_format::fixed, 6).ptr;
+}
 
 void CWaypoint::WriteXml(std::ostream& stream) const
 {

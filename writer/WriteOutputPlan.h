@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -15,6 +16,13 @@ class CFlightPlan;
 // False when the plan could not be put in place, with the reason in
 // *pstrReason when given ("cannot write: No space left on device").
 bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
+
+// A coordinate as the FP plan file has it: fixed notation with six decimals,
+// "." whatever the locale, "-" for negative zero and negatives that round to
+// zero; the bytes std::to_chars(first, ..., fixed, 6) gives. first must have
+// room for kCoordinateBufferSize bytes; returns the end of the text.
+constexpr std::size_t kCoordinateBufferSize = 400;
+char* FormatCoordinate(char* first, double dValue);
 
 // The whole FP plan file as text.
 std::string RenderOutputPlan(const CFlightPlan& plan);

@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <sstream>
 
 #include "PlanTexts.h"
@@ -107,6 +112,47 @@ TEST(WriteXml, CoordinatesHaveSixDecimals)
         waypoint.WriteXml(stream);
         const std::string text = row.expected;
         EXPECT_EQ(stream.str(), Block("P", text, text));
+    }
+}
+
+// The coordinate formatter's integer path gives the bytes of
+// std::to_chars(fixed, 6) for every double: ties (x * 10^6 exactly half way,
+// rounded to even), values that round to zero, the largest values of the
+// fast path and those beyond it, and a large random sample of bit patterns
+// and of coordinates.
+TEST(FormatCoordinate, SameBytesAsToChars)
+{
+    auto expectSame = [](double dValue) {
+        char expected[kCoordinateBufferSize];
+        char actual[kCoordinateBufferSize];
+        const std::string wanted(expected,
+            std::to_chars(expected, expected + sizeof expected, dValue, std::chars_format::fixed, 6).ptr);
+        const std::string got(actual, FormatCoordinate(actual, dValue));
+        EXPECT_EQ(got, wanted) << std::hexfloat << dValue;
+        return got == wanted;
+    };
+    const double rows[] = {
+        0.0, -0.0, 12.5, 47.4499, -122.3117784, -0.0000001, 0.0000005, -0.0000005, 0.0000015,
+        0x1p-7, 3 * 0x1p-7, -5 * 0x1p-7, 0x1p-20, 0x1p-21, 0x1p-74, 0x1p-75, 0x1p-76, 0x1p-1074,
+        -0x1p-1074, 0x1p53 - 1, 0x1p53, -0x1p53, 0x1.fffffffffffffp52, 1e300, -1e300,
+        std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), 90.0, -90.0, 180.0, -180.0, 179.9999995, 0.9999995,
+    };
+    for (const double dValue : rows)
+        expectSame(dValue);
+
+    std::mt19937_64 random(20261215);
+    std::uniform_real_distribution<double> coordinate(-180.0, 180.0);
+    int nDifferent = 0;
+    for (int i = 0; i < 200000 && nDifferent < 5; ++i) {
+        nDifferent += !expectSame(std::bit_cast<double>(random()));
+        nDifferent += !expectSame(coordinate(random));
+        // Exact ties and their neighbours: k / 2^j for small j.
+        const double dTie = static_cast<double>(static_cast<std::int64_t>(random() % 400000000) - 200000000)
+            / static_cast<double>(1u << (random() % 24));
+        nDifferent += !expectSame(dTie);
+        nDifferent += !expectSame(std::nextafter(dTie, 0.0));
     }
 }
 

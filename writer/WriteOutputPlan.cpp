@@ -102,12 +102,13 @@ char* FormatCoordinate(char* first, double dValue)
     // |dValue| = m * 2^-nShift with m an integer below 2^53, so |dValue| * 10^6
     // is the integer m * 10^6 (below 2^73) over 2^nShift: divided exactly and
     // rounded half to even, it gives the digits to_chars gives, several times
-    // faster. Values of 2^53 and beyond, NaN and infinities go to to_chars.
-    if (std::isfinite(dValue) && std::fabs(dValue) < 0x1p53) {
+    // faster. Below 2^52, nShift is at least 1; values of 2^52 and beyond
+    // (whole numbers), NaN and infinities go to to_chars.
+    if (std::isfinite(dValue) && std::fabs(dValue) < 0x1p52) {
         int nExponent = 0;
         const double dFraction = std::frexp(std::fabs(dValue), &nExponent);
         const auto m = static_cast<std::uint64_t>(std::ldexp(dFraction, 53));
-        const int nShift = 53 - nExponent;  // at least 1 here
+        const int nShift = 53 - nExponent;
         unsigned __int128 q = 0;
         if (nShift < 128) {
             const unsigned __int128 n = static_cast<unsigned __int128>(m) * 1000000u;

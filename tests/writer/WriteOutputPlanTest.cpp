@@ -134,7 +134,7 @@ TEST(FormatCoordinate, SameBytesAsToChars)
     const double rows[] = {
         0.0, -0.0, 12.5, 47.4499, -122.3117784, -0.0000001, 0.0000005, -0.0000005, 0.0000015,
         0x1p-7, 3 * 0x1p-7, -5 * 0x1p-7, 0x1p-20, 0x1p-21, 0x1p-74, 0x1p-75, 0x1p-76, 0x1p-1074,
-        -0x1p-1074, 0x1p53 - 1, 0x1p53, -0x1p53, 0x1.fffffffffffffp52, 1e300, -1e300,
+        -0x1p-1074, 0x1p52 - 0.5, 0x1p52, 0x1p52 + 1, 0x1p53 - 1, 0x1p53, -0x1p53, 0x1.fffffffffffffp52, 1e300, -1e300,
         std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
         std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
         std::numeric_limits<double>::quiet_NaN(), 90.0, -90.0, 180.0, -180.0, 179.9999995, 0.9999995,

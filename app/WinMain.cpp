@@ -54,7 +54,7 @@ bool WriteStandard(DWORD nStdHandle, const std::string& strText)
 
     DWORD nMode = 0;
     if (GetConsoleMode(hHandle, &nMode)) {
-        const std::wstring text = WidenUtf8(strText);
+        const std::wstring text = Widen(strText);
         DWORD nWritten = 0;
         return WriteConsoleW(hHandle, text.data(), static_cast<DWORD>(text.size()), &nWritten, nullptr)
                && nWritten == text.size();
@@ -78,7 +78,7 @@ std::vector<std::string> Utf8Arguments()
     int argc = 0;
     if (LPWSTR* argvW = CommandLineToArgvW(GetCommandLineW(), &argc)) {
         for (int i = 0; i < argc; ++i)
-            arguments.push_back(NarrowToUtf8(argvW[i]));
+            arguments.push_back(Narrow(argvW[i]));
         LocalFree(argvW);
     }
     return arguments;

@@ -13,7 +13,7 @@ constexpr wchar_t kSettingsKey[] = L"Software\\Routemill";
 
 std::wstring SettingsKey(const std::string& strSection)
 {
-    return std::wstring(kSettingsKey) + L"\\" + WidenUtf8(strSection);
+    return std::wstring(kSettingsKey) + L"\\" + Widen(strSection);
 }
 
 bool IsTooltipLine(const CControlTemplate& control)
@@ -109,28 +109,6 @@ constexpr WORD kStaticClass = 0x0082;
 
 }  // namespace
 
-std::wstring WidenUtf8(const std::string& strText)
-{
-    if (strText.empty())
-        return {};
-    const int nLength = MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), nullptr, 0);
-    std::wstring text(static_cast<size_t>(nLength), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), text.data(), nLength);
-    return text;
-}
-
-std::string NarrowToUtf8(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int nLength =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string strText(static_cast<size_t>(nLength), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), strText.data(), nLength, nullptr,
-                        nullptr);
-    return strText;
-}
-
 CWin32DialogHost::CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance)
     : m_dlg(dlg), m_template(dlgTemplate), m_hInstance(hInstance)
 {
@@ -183,11 +161,11 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
     writer.Short(dlgTemplate.cy);
     writer.Word(0);  // no menu
     writer.Word(0);  // the dialog window class
-    writer.String(WidenUtf8(dlgTemplate.pszCaption));
+    writer.String(Widen(dlgTemplate.pszCaption));
     writer.Word(static_cast<unsigned>(dlgTemplate.nPointSize));
     writer.Word(FW_NORMAL);
     writer.Word(DEFAULT_CHARSET << 8);  // not italic; character set
-    writer.String(WidenUtf8(dlgTemplate.pszFontFace));
+    writer.String(Widen(dlgTemplate.pszFontFace));
 
     // DLGITEMTEMPLATEEX, in tab order.
     for (const CControlTemplate& control : dlgTemplate.controls) {
@@ -203,7 +181,7 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
         writer.Word(0xFFFF);
         const bool bText = control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE;
         writer.Word(bText ? kStaticClass : kButtonClass);
-        writer.String(WidenUtf8(control.pszText));
+        writer.String(Widen(control.pszText));
         writer.Word(0);  // no creation data
     }
     return writer.Take();
@@ -266,7 +244,7 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
         // The first dropped item, when it is a file.
         const DWORD nAttributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
         if (nAttributes != INVALID_FILE_ATTRIBUTES && !(nAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            m_dlg.OnDropFiles(NarrowToUtf8(path));
+            m_dlg.OnDropFiles(Narrow(path));
         return TRUE;
     }
 
@@ -380,7 +358,7 @@ void CWin32DialogHost::LoadIcons()
 
 void CWin32DialogHost::SetControlText(int nID, const std::string& strText)
 {
-    SetDlgItemTextW(m_hWnd, nID, WidenUtf8(strText).c_str());
+    SetDlgItemTextW(m_hWnd, nID, Widen(strText).c_str());
 }
 
 std::string CWin32DialogHost::GetControlText(int nID) const
@@ -390,7 +368,7 @@ std::string CWin32DialogHost::GetControlText(int nID) const
         return {};
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hControl)), L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(hControl, text.data(), static_cast<int>(text.size() + 1))));
-    return NarrowToUtf8(text);
+    return Narrow(text);
 }
 
 bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
@@ -411,13 +389,13 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
         nOptions &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
     dialog->SetOptions(nOptions);
 
-    dialog->SetTitle(WidenUtf8(choice.strTitle).c_str());
+    dialog->SetTitle(Widen(choice.strTitle).c_str());
     // Windows takes ";" between patterns, matches them without regard to
     // case, and "*.*" takes every file, also one without an extension.
     std::vector<std::wstring> filterTexts;
     for (const CFileFilter& filter : choice.filters) {
-        filterTexts.push_back(WidenUtf8(filter.strName));
-        filterTexts.push_back(WidenUtf8(filter.strPatterns));
+        filterTexts.push_back(Widen(filter.strName));
+        filterTexts.push_back(Widen(filter.strPatterns));
     }
     std::vector<COMDLG_FILTERSPEC> filters;
     for (size_t i = 0; i + 1 < filterTexts.size(); i += 2)
@@ -426,14 +404,14 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
         dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
         dialog->SetFileTypeIndex(1);
     }
-    std::wstring defaultExt = WidenUtf8(choice.strDefaultExt);
+    std::wstring defaultExt = Widen(choice.strDefaultExt);
     if (!defaultExt.empty() && defaultExt.front() == L'.')
         defaultExt.erase(0, 1);
     if (!defaultExt.empty())
         dialog->SetDefaultExtension(defaultExt.c_str());
-    SetDialogFolder(*dialog.Get(), WidenUtf8(choice.strInitialFolder));
+    SetDialogFolder(*dialog.Get(), Widen(choice.strInitialFolder));
     if (!choice.strFileName.empty())
-        dialog->SetFileName(WidenUtf8(choice.strFileName).c_str());
+        dialog->SetFileName(Widen(choice.strFileName).c_str());
 
     if (FAILED(dialog->Show(m_hWnd)))
         return false;  // cancelled
@@ -447,23 +425,23 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     CoTaskMemFree(pszPath);
     if (path.empty())
         return false;
-    strPath = NarrowToUtf8(path);
+    strPath = Narrow(path);
     return true;
 }
 
 bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
 {
     // The words of the save dialog's own question; No is the default.
-    const std::wstring name = std::filesystem::path(WidenUtf8(strPath)).filename().native();
+    const std::wstring name = std::filesystem::path(Widen(strPath)).filename().native();
     const std::wstring text = name + L" already exists.\nDo you want to replace it?";
-    return MessageBoxW(m_hWnd, text.c_str(), WidenUtf8(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
+    return MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
            == IDYES;
 }
 
 std::string CWin32DialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const
 {
     const std::wstring key = SettingsKey(strSection);
-    const std::wstring entry = WidenUtf8(strEntry);
+    const std::wstring entry = Widen(strEntry);
     DWORD cbSize = 0;
     if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &cbSize)
             != ERROR_SUCCESS
@@ -474,7 +452,7 @@ std::string CWin32DialogHost::GetProfileString(const std::string& strSection, co
         != ERROR_SUCCESS)
         return {};
     value.resize(wcsnlen(value.c_str(), value.size()));
-    return NarrowToUtf8(value);
+    return Narrow(value);
 }
 
 void CWin32DialogHost::WriteProfileString(const std::string& strSection, const std::string& strEntry,
@@ -485,8 +463,8 @@ void CWin32DialogHost::WriteProfileString(const std::string& strSection, const s
                         &hKey, nullptr)
         != ERROR_SUCCESS)
         return;
-    const std::wstring value = WidenUtf8(strValue);
-    RegSetValueExW(hKey, WidenUtf8(strEntry).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    const std::wstring value = Widen(strValue);
+    RegSetValueExW(hKey, Widen(strEntry).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(hKey);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/platform/Dialog.h"
+#include "model/WideText.h"
 #include "res/DialogTemplate.h"
 
 // A dialog's window on the Win32 API, built from its template as an
@@ -69,8 +70,3 @@ private:
     HICON m_hIconSmall = nullptr;
     std::wstring m_toolTipText;  // what the tooltip shows while it is up
 };
-
-// UTF-8 and UTF-16, as the dialog's texts and Windows' meet. Ill-formed input
-// gives U+FFFD where it is ill-formed.
-std::wstring WidenUtf8(const std::string& strText);
-std::string NarrowToUtf8(const std::wstring& text);

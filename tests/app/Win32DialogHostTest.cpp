@@ -79,7 +79,7 @@ std::string WindowText(HWND hWnd)
 {
     wchar_t text[1024] = {};
     GetWindowTextW(hWnd, text, 1024);
-    return NarrowToUtf8(text);
+    return Narrow(text);
 }
 
 // Runs dlg modally; once its window is up, script(hWnd) runs on another
@@ -109,7 +109,7 @@ std::string ItemText(HWND hWnd, int nID)
 {
     wchar_t text[2048] = {};
     GetDlgItemTextW(hWnd, nID, text, 2048);
-    return NarrowToUtf8(text);
+    return Narrow(text);
 }
 
 void Click(HWND hWnd, int nID)
@@ -122,7 +122,7 @@ void DropFiles(HWND hWnd, const std::vector<std::string>& paths)
 {
     std::wstring list;
     for (const std::string& path : paths)
-        list += WidenUtf8(path) + L'\0';
+        list += Widen(path) + L'\0';
     list += L'\0';
     HGLOBAL hDrop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
     auto* pDropFiles = static_cast<DROPFILES*>(GlobalLock(hDrop));
@@ -163,7 +163,7 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
     RunDialog(dlg, [](HWND hWnd) {
         wchar_t caption[64] = {};
         GetWindowTextW(hWnd, caption, 64);
-        EXPECT_EQ(NarrowToUtf8(caption), g_routemillDialog.pszCaption);
+        EXPECT_EQ(Narrow(caption), g_routemillDialog.pszCaption);
 
         const LONG_PTR nStyle = GetWindowLongPtrW(hWnd, GWL_STYLE);
         const LONG_PTR nExStyle = GetWindowLongPtrW(hWnd, GWL_EXSTYLE);
@@ -353,7 +353,7 @@ TEST(Win32DialogHost, PathAndNoteLinesHaveTheirWholeTextAsTooltip)
         toolInfo.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(hWnd, IDC_INPUT_PATH));
         toolInfo.lpszText = text;
         SendMessageW(hToolTip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&toolInfo));
-        EXPECT_EQ(NarrowToUtf8(text), strInput);
+        EXPECT_EQ(Narrow(text), strInput);
     });
 }
 
@@ -364,7 +364,7 @@ TEST(Win32DialogHost, ReplacingTheOutputOfAnotherInputAsksFirst)
 {
     CTempDir dir;
     const std::string strFolder = InDir(dir, kUnicodeName);
-    ASSERT_TRUE(CreateDirectoryW(WidenUtf8(strFolder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Widen(strFolder).c_str(), nullptr));
     const std::string strXPlane = strFolder + "\\worked.fms";
     const std::string strFs9 = strFolder + "\\EGLL-LFPG.pln";
     const std::string strOutput = strFolder + "\\out.FP";
@@ -403,5 +403,5 @@ TEST(Win32DialogHost, ReplacingTheOutputOfAnotherInputAsksFirst)
     EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Routemill\\FileDialogs", L"SaveFolder", RRF_RT_REG_SZ,
                            nullptr, folder, &cbFolder),
               ERROR_SUCCESS);
-    EXPECT_EQ(NarrowToUtf8(folder), strFolder);
+    EXPECT_EQ(Narrow(folder), strFolder);
 }

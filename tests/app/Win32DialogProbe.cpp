@@ -14,26 +14,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/WideText.h"
+
 namespace {
-
-std::string Utf8(const std::wstring& text)
-{
-    const int nLength =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string strText(static_cast<size_t>(nLength), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), strText.data(), nLength, nullptr,
-                        nullptr);
-    return strText;
-}
-
-std::wstring Utf16(const char* pszText)
-{
-    const int nLength = MultiByteToWideChar(CP_UTF8, 0, pszText, -1, nullptr, 0);
-    std::wstring text(static_cast<size_t>(nLength), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, pszText, -1, text.data(), nLength);
-    text.resize(text.size() - 1);
-    return text;
-}
 
 std::wstring WindowText(HWND hWnd)
 {
@@ -71,7 +54,7 @@ int main(int argc, char** argv)
     // The arguments as wine or Windows gave them, in UTF-16.
     int nArgs = 0;
     LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &nArgs);
-    CSearch search{nArgs > 1 ? args[1] : Utf16(argv[1])};
+    CSearch search{nArgs > 1 ? args[1] : Widen(argv[1])};
     LocalFree(args);
     EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
     if (!search.hFound)
@@ -84,7 +67,7 @@ int main(int argc, char** argv)
         return 0;
     }
     for (int i = 2; i < argc; ++i) {
-        std::string strText = Utf8(WindowText(GetDlgItem(search.hFound, std::atoi(argv[i]))));
+        std::string strText = Narrow(WindowText(GetDlgItem(search.hFound, std::atoi(argv[i]))));
         for (size_t n = strText.find('\n'); n != std::string::npos; n = strText.find('\n', n + 2))
             strText.replace(n, 1, "\\n");
         std::fwrite(strText.data(), 1, strText.size(), stdout);

@@ -9,20 +9,12 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "model/WideText.h"
 #include "convert/ConvertPlan.h"
 #include "readers/DetectInputKind.h"
 #include "readers/InputFile.h"
 
 namespace {
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                              static_cast<int>(wide.size()))));
-    return wide;
-}
 
 TEST(OpenInputFile, ReasonIsTheSystemsText)
 {
@@ -53,7 +45,7 @@ TEST(OpenInputFile, FileHeldByAnotherProgram)
     CTempDir dir;
     const std::string path = dir.Path("held.fms");
     WriteFileBytes(path, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
-    const HANDLE held = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE held = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::ifstream file;
     std::string strReason;
@@ -73,7 +65,7 @@ TEST(OpenInputFile, NameBeyondAscii)
     const std::string output = dir.Path("Zürich–Genève 東京.FP");
     const std::string bytes = ReadTestData("xplane_worked_example.fms");
     {
-        const HANDLE handle = ::CreateFileW(Wide(input).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        const HANDLE handle = ::CreateFileW(Widen(input).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
         ASSERT_NE(handle, INVALID_HANDLE_VALUE);
         DWORD nWritten = 0;
         ASSERT_TRUE(::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &nWritten, nullptr));
@@ -83,8 +75,8 @@ TEST(OpenInputFile, NameBeyondAscii)
     std::string strReason;
     EXPECT_EQ(ConvertFlightPlan(INPUT_XPLANE, input, output, &strReason), CONVERT_SUCCESS) << strReason;
     const std::wstring name = L"Z\u00FCrich\u2013Gen\u00E8ve \u6771\u4EAC.FP";
-    EXPECT_EQ(Wide(output).substr(Wide(output).size() - name.size()), name);
-    EXPECT_NE(::GetFileAttributesW(Wide(output).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Widen(output).substr(Widen(output).size() - name.size()), name);
+    EXPECT_NE(::GetFileAttributesW(Widen(output).c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
 }
 

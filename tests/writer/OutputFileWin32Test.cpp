@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "model/WideText.h"
 #include "writer/OutputFile.h"
 #include "writer/win32/Win32OutputFile.h"
 
@@ -25,21 +26,12 @@ namespace {
 const std::string kEarlier = "earlier content\r\n";
 const std::string kNew = "<FLIGHTPLAN>\r\n</FLIGHTPLAN>\r\n";
 
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                              static_cast<int>(wide.size()))));
-    return wide;
-}
-
 // The names in a folder, as Windows lists them.
 std::vector<std::wstring> Names(const std::string& folder)
 {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW data;
-    const HANDLE find = ::FindFirstFileW((Wide(folder) + L"\\*").c_str(), &data);
+    const HANDLE find = ::FindFirstFileW((Widen(folder) + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return names;
     do {
@@ -63,7 +55,7 @@ class CHeldFile {
 public:
     CHeldFile(const std::string& path, DWORD nShare, int nReleaseMs = 0)
     {
-        m_handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING, 0, nullptr);
+        m_handle = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING, 0, nullptr);
         if (nReleaseMs > 0)
             m_release = std::thread([this, nReleaseMs] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(nReleaseMs));
@@ -99,10 +91,10 @@ TEST(OutputFileWin32, NewFileAndReplacedFile)
 
     // Replaced: new content, and the file keeps its attributes.
     WriteFileBytes(path, kEarlier);
-    ASSERT_TRUE(::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(::SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(WriteOutput(path, kNew, strError)) << strError;
     EXPECT_EQ(ReadFileBytes(path), kNew);
-    EXPECT_TRUE(::GetFileAttributesW(Wide(path).c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(::GetFileAttributesW(Widen(path).c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(Names(dir.Path("")), std::vector<std::wstring>{L"plan.FP"});
 }
 
@@ -120,7 +112,7 @@ TEST(OutputFileWin32, RefusedOutputs)
     CTempDir dir;
     const std::string readOnly = dir.Path("read-only.FP");
     WriteFileBytes(readOnly, kEarlier);
-    ASSERT_TRUE(::SetFileAttributesW(Wide(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW(Widen(readOnly).c_str(), FILE_ATTRIBUTE_READONLY));
     struct Row {
         const char* name;
         std::string path;
@@ -140,7 +132,7 @@ TEST(OutputFileWin32, RefusedOutputs)
     }
     EXPECT_EQ(ReadFileBytes(readOnly), kEarlier);
     EXPECT_EQ(Names(dir.Path("")), std::vector<std::wstring>{L"read-only.FP"});
-    ::SetFileAttributesW(Wide(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(Widen(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // A file with a second name is rewritten in place: both names see the new
@@ -151,7 +143,7 @@ TEST(OutputFileWin32, HardLinkRewrittenInPlace)
     const std::string path = dir.Path("plan.FP");
     const std::string other = dir.Path("other name.FP");
     WriteFileBytes(path, kEarlier);
-    ASSERT_TRUE(::CreateHardLinkW(Wide(other).c_str(), Wide(path).c_str(), nullptr));
+    ASSERT_TRUE(::CreateHardLinkW(Widen(other).c_str(), Widen(path).c_str(), nullptr));
 
     std::string strError;
     ASSERT_TRUE(WriteOutput(path, kNew, strError)) << strError;
@@ -220,14 +212,14 @@ TEST(FileIdentity, EquivalentTellsFilesApart)
     CTempDir dir;
     WriteFileBytes(dir.Path("a.FP"), kNew);
     WriteFileBytes(dir.Path("b.FP"), kNew);
-    ASSERT_TRUE(::CreateHardLinkW(Wide(dir.Path("link to a.FP")).c_str(), Wide(dir.Path("a.FP")).c_str(), nullptr));
+    ASSERT_TRUE(::CreateHardLinkW(Widen(dir.Path("link to a.FP")).c_str(), Widen(dir.Path("a.FP")).c_str(), nullptr));
     namespace fs = std::filesystem;
-    const fs::path a = Wide(dir.Path("a.FP"));
+    const fs::path a = Widen(dir.Path("a.FP"));
     std::error_code error;
-    EXPECT_TRUE(fs::equivalent(a, fs::path(Wide(dir.Path(".\\a.FP"))), error));
-    EXPECT_TRUE(fs::equivalent(a, fs::path(Wide(dir.Path("link to a.FP"))), error));
-    EXPECT_FALSE(fs::equivalent(a, fs::path(Wide(dir.Path("b.FP"))), error));
-    EXPECT_FALSE(fs::equivalent(a, fs::path(Wide(dir.Path("missing.FP"))), error));
+    EXPECT_TRUE(fs::equivalent(a, fs::path(Widen(dir.Path(".\\a.FP"))), error));
+    EXPECT_TRUE(fs::equivalent(a, fs::path(Widen(dir.Path("link to a.FP"))), error));
+    EXPECT_FALSE(fs::equivalent(a, fs::path(Widen(dir.Path("b.FP"))), error));
+    EXPECT_FALSE(fs::equivalent(a, fs::path(Widen(dir.Path("missing.FP"))), error));
 }
 
 // Ctrl+C while the new content is written: the program ends, the temporary
@@ -257,7 +249,7 @@ TEST(OutputFileWin32, CtrlCRemovesTheTemporaryFile)
     ASSERT_GT(::GetModuleFileNameW(nullptr, szProgram, MAX_PATH), 0u);
     std::wstring commandLine = L"\"" + std::wstring(szProgram)
         + L"\" --gtest_also_run_disabled_tests --gtest_filter=OutputFileWin32.DISABLED_ChildPressesCtrlC";
-    ASSERT_TRUE(::SetEnvironmentVariableW(L"ROUTEMILL_TEST_HELD_OUTPUT", Wide(path).c_str()));
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"ROUTEMILL_TEST_HELD_OUTPUT", Widen(path).c_str()));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

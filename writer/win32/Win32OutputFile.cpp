@@ -21,6 +21,8 @@
 
 #include "writer/win32/Win32OutputFile.h"
 
+#include "model/WideText.h"
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -43,31 +45,9 @@ constexpr DWORD kSharingRetryStep = 100;
 constexpr ULONGLONG kMemoryBackupLimit = 32 * 1024 * 1024;
 
 // ---------------------------------------------------------------------------
-// Text.
-
-std::wstring Widen(std::string_view text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int nSize = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(nSize > 0 ? nSize : 0), L'\0');
-    if (nSize > 0)
-        ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), nSize);
-    return wide;
-}
-
-std::string Narrow(std::wstring_view text)
-{
-    if (text.empty())
-        return std::string();
-    const int nSize = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                            nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(nSize > 0 ? nSize : 0), '\0');
-    if (nSize > 0)
-        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), nSize, nullptr,
-                              nullptr);
-    return narrow;
-}
+// Text. Paths and messages are converted in the process code page
+// (CP_ACP), the one the C library's fopen uses, so that the readers and this
+// module always name the same file.
 
 // The system's text for a Windows error code, without the final period and
 // line end: "Access is denied".
@@ -84,7 +64,7 @@ std::string WindowsErrorText(DWORD nError)
         text.pop_back();
     if (text.empty())
         return "error " + std::to_string(nError);
-    return Narrow(text);
+    return Narrow(text, CP_ACP);
 }
 
 // Errors that mean another program has the file open, and pass.
@@ -332,7 +312,7 @@ bool CWin32OutputFile::Prepare(const std::string& path)
 {
     if (path.empty())
         return Fail("no output file given", 0);
-    if (!ResolveTarget(Widen(path)))
+    if (!ResolveTarget(Widen(path, CP_ACP)))
         return false;
 
     if (m_bExists && (m_earlier.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -381,7 +361,7 @@ bool CWin32OutputFile::Prepare(const std::string& path)
             if (!RemoveTemp())
                 return false;
         } else if (!m_bExists || nError != ERROR_ACCESS_DENIED) {
-            return Fail("cannot create a temporary file in " + Narrow(FolderOf(m_strTarget)), nError);
+            return Fail("cannot create a temporary file in " + Narrow(FolderOf(m_strTarget), CP_ACP), nError);
         }
     }
 
@@ -452,7 +432,7 @@ bool CWin32OutputFile::RemoveTemp()
         return true;
     g_bTempArmed = false;
     if (!::DeleteFileW(m_strTemp.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-        return AppendError("could not remove the temporary file " + Narrow(m_strTemp), ::GetLastError());
+        return AppendError("could not remove the temporary file " + Narrow(m_strTemp, CP_ACP), ::GetLastError());
     return true;
 }
 
@@ -503,8 +483,8 @@ bool CWin32OutputFile::PutTempInPlace()
         return true;
     }
     if (IsSharingError(nError))
-        return Fail("cannot replace " + Narrow(m_strTarget) + ": another program holds the file open", nError);
-    return Fail("cannot rename the temporary file to " + Narrow(m_strTarget), nError);
+        return Fail("cannot replace " + Narrow(m_strTarget, CP_ACP) + ": another program holds the file open", nError);
+    return Fail("cannot rename the temporary file to " + Narrow(m_strTarget, CP_ACP), nError);
 }
 
 // Whether the file can be opened for writing and, for a replacement, for
@@ -558,7 +538,7 @@ bool CWin32OutputFile::KeepEarlierContent()
         if (m_backup == INVALID_HANDLE_VALUE) {
             const DWORD nError = ::GetLastError();
             ::DeleteFileW(szName);
-            return Fail("cannot keep the earlier content in " + Narrow(szFolder), nError);
+            return Fail("cannot keep the earlier content in " + Narrow(szFolder, CP_ACP), nError);
         }
     } else {
         m_strBackup.reserve(static_cast<std::size_t>(nSize));

@@ -65,7 +65,7 @@ public:
         if (m_bDone)
             return false;
         out.clear();
-        if (m_nNext == 0 && !m_bStarted) {
+        if (!m_bStarted) {
             m_bStarted = true;
             out.append("<FLIGHTPLAN>\r\n\t<OriginAirport>");
             AppendXmlText(out, m_plan.m_strDeparture);

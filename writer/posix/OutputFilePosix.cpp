@@ -125,6 +125,7 @@ private:
     bool Fail(const std::string& strWhat, int nErrno);
     bool AddFailure(const std::string& strWhat, int nErrno);
     bool WriteContent(int fd, bool bPositioned);
+    bool WriteAndClose(CDescriptor& fd);
     bool WriteThroughDescriptor();
     bool WriteToDevice();
     Outcome Replace();
@@ -215,13 +216,9 @@ bool CSaver::Save(const std::string& path)
 // for writing. Never renamed over, never truncated.
 bool CSaver::WriteThroughDescriptor()
 {
-    int nErrno = 0;
     if (m_target.nOwnDescriptor >= 0) {
         // What the program printed before comes first.
         std::fflush(nullptr);
-        struct stat st;
-        if (::fstat(m_target.nOwnDescriptor, &st) != 0)
-            return Fail("cannot write", errno);
         return WriteContent(m_target.nOwnDescriptor, false);
     }
     // Another process's descriptor, opened anew: a regular file is appended to.
@@ -231,10 +228,7 @@ bool CSaver::WriteThroughDescriptor()
                           O_WRONLY | O_CLOEXEC | O_NOCTTY | (bRegular ? O_APPEND : 0)));
     if (fd.Get() < 0)
         return Fail("cannot open", errno);
-    if (!WriteContent(fd.Get(), false))
-        return false;
-    nErrno = fd.Close();
-    return nErrno == 0 || Fail("cannot write", nErrno);
+    return WriteAndClose(fd);
 }
 
 // A device or a pipe by name. A pipe without a reader fails at once rather
@@ -246,10 +240,7 @@ bool CSaver::WriteToDevice()
     if (fd.Get() < 0)
         return Fail("cannot open", errno);
     ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    if (!WriteContent(fd.Get(), false))
-        return false;
-    const int nErrno = fd.Close();
-    return nErrno == 0 || Fail("cannot write", nErrno);
+    return WriteAndClose(fd);
 }
 
 // Writes the pieces in turn: at the end of a descriptor, or from the start
@@ -267,6 +258,16 @@ bool CSaver::WriteContent(int fd, bool bPositioned)
         m_nWritten += static_cast<off_t>(m_strPiece.size());
     }
     return true;
+}
+
+// Writes the content to fd, then closes it: a close that fails is a write
+// that failed.
+bool CSaver::WriteAndClose(CDescriptor& fd)
+{
+    if (!WriteContent(fd.Get(), false))
+        return false;
+    const int nErrno = fd.Close();
+    return nErrno == 0 || Fail("cannot write", nErrno);
 }
 
 CSaver::Outcome CSaver::Replace()

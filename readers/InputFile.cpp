@@ -79,12 +79,8 @@ bool CInputText::Attach(std::istream& stream, std::string* pstrReason)
 
     try {
         std::string bytes(1, static_cast<char>(first));
-        std::vector<char> block(kReadBlock);
-        errno = 0;
-        while (stream.read(block.data(), static_cast<std::streamsize>(block.size())), stream.gcount() > 0)
-            bytes.append(block.data(), static_cast<std::size_t>(stream.gcount()));
-        if (stream.bad())
-            return FailWithReason(pstrReason, ReadErrorReason(errno));
+        if (!AppendRemainingBytes(stream, bytes, pstrReason))
+            return false;
         std::string utf8;
         if (!DecodeUtf16(bytes, utf8, pstrReason))
             return false;
@@ -94,6 +90,15 @@ bool CInputText::Attach(std::istream& stream, std::string* pstrReason)
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge file
     }
+}
+
+bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason)
+{
+    std::vector<char> block(kReadBlock);
+    errno = 0;
+    while (stream.read(block.data(), static_cast<std::streamsize>(block.size())), stream.gcount() > 0)
+        bytes.append(block.data(), static_cast<std::size_t>(stream.gcount()));
+    return !stream.bad() || FailWithReason(pstrReason, ReadErrorReason(errno));
 }
 
 bool StartsWithUtf16Mark(std::string_view bytes)

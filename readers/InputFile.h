@@ -50,6 +50,11 @@ private:
 //   UTF-16 text that does not decode: an unpaired surrogate at byte 14
 bool DecodeUtf16(std::string_view bytes, std::string& utf8, std::string* pstrReason = nullptr);
 
+// Appends what is left of stream to bytes. It is read in blocks, so that a
+// read error sets the stream's bad state (through a stream buffer iterator it
+// would escape as an exception); false, with ReadErrorReason's text, then.
+bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason = nullptr);
+
 // True when bytes begin with a UTF-16 byte-order mark.
 bool StartsWithUtf16Mark(std::string_view bytes);
 

@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr std::size_t kParsePadding = 8;
-constexpr std::size_t kReadBlock = 1 << 16;
 
 // The value of a node's first child node: the text of an element holding only
 // character data. Empty when there is no child. Taken as a C string: a
@@ -98,16 +96,8 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
         std::ifstream file;
         if (!OpenInputFile(path, file, pstrReason))
             return false;
-        // Read in blocks, so that a read error sets the stream's bad state
-        // (through a stream buffer iterator it would escape as an exception).
         std::string bytes;
-        std::vector<char> block(kReadBlock);
-        errno = 0;
-        while (file.read(block.data(), static_cast<std::streamsize>(block.size())), file.gcount() > 0)
-            bytes.append(block.data(), static_cast<std::size_t>(file.gcount()));
-        if (file.bad())
-            return FailWithReason(pstrReason, ReadErrorReason(errno));
-        return ReadFsxPlanFromBytes(plan, bytes, pstrReason);
+        return AppendRemainingBytes(file, bytes, pstrReason) && ReadFsxPlanFromBytes(plan, bytes, pstrReason);
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge document
     }

@@ -127,7 +127,6 @@ struct CScene {
     std::string folder;
     std::string input;
     std::string Path(const std::string& name) const { return folder + "/" + name; }
-    std::string EarlierFile(const std::string& name) const { return Earlier(name); }
     std::string Earlier(const std::string& name, mode_t nMode = 0644) const
     {
         WriteFileBytes(Path(name), kEarlier);
@@ -805,7 +804,7 @@ TEST_F(OutputGuarantee, AFilePutInItsPlaceMeanwhileIsNotReplaced)
     if (!HaveStrace())
         FAIL() << "strace is needed (scripts/install-deps installs it)";
     std::filesystem::create_directory(m_scene.folder);
-    const std::string output = m_scene.EarlierFile("plan.FP");
+    const std::string output = m_scene.Earlier("plan.FP");
     CRunOptions options;
     // The new file's sync waits long enough for the swap below.
     options.wrapper = Strace({"trace=fsync", "inject=fsync:delay_enter=2000000:when=1"});

@@ -50,7 +50,12 @@ set(routemill_classes "Software\\Classes")
 set(routemill_association_install "")
 set(routemill_association_uninstall "")
 if(TARGET routemill)
-    set(CPACK_PACKAGE_EXECUTABLES routemill Routemill)
+    # The Start-menu entry, made here rather than through
+    # CPACK_PACKAGE_EXECUTABLES, whose shortcuts point into a bin folder that
+    # this layout does not have: the programs sit in the install folder itself.
+    set(CPACK_NSIS_CREATE_ICONS_EXTRA
+        "CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Routemill.lnk' '$INSTDIR\\routemill.exe'\n")
+    set(routemill_delete_shortcut "Delete '$SMPROGRAMS\\$MUI_TEMP\\Routemill.lnk'\n")
     set(CPACK_NSIS_INSTALLED_ICON_NAME routemill.exe)
     string(APPEND routemill_association_install
         "WriteRegStr SHCTX '${routemill_classes}\\${routemill_progid}' '' 'Flight plan'\n"
@@ -86,6 +91,6 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "${routemill_association_install}")
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "${routemill_association_uninstall}DeleteRegKey HKCU 'Software\\Routemill'\n")
 # Runs after the template has removed Software\VENDOR\Routemill, where the
 # installer kept its folder: the vendor's key goes too once empty.
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "DeleteRegKey /ifempty SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'\n")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "${routemill_delete_shortcut}DeleteRegKey /ifempty SHCTX 'Software\\${CPACK_PACKAGE_VENDOR}'\n")
 
 include(CPack)

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "cli/FileIdentity.h"
 #include "convert/ConvertPlan.h"
 #include "model/PathText.h"
 #include "model/SystemError.h"
@@ -179,7 +181,7 @@ public:
             result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile, &strReason);
             strReasonPath = result == CONVERT_READ_ERROR ? strInputFile : strOutputFile;
             if (result == CONVERT_SUCCESS)
-                m_written.push_back(strOutputFile);
+                Remember(strOutputFile);
         }
 
         m_lines.Print(prefix, InputStatusText(nInputKind));
@@ -195,14 +197,20 @@ private:
     // (under this name or another: a link, a hard link, "./").
     bool AlreadyWritten(const std::string& path) const
     {
-        return std::any_of(m_written.begin(), m_written.end(), [&path](const std::string& written) {
-            std::error_code error;
-            return std::filesystem::equivalent(PathOf(path), PathOf(written), error);
-        });
+        if (m_written.empty())
+            return false;
+        const std::optional<CFileIdentity> identity = GetFileIdentity(path);
+        return identity && m_written.contains(*identity);
+    }
+
+    void Remember(const std::string& path)
+    {
+        if (const std::optional<CFileIdentity> identity = GetFileIdentity(path))
+            m_written.insert(*identity);
     }
 
     CResultLines& m_lines;
-    std::vector<std::string> m_written;  // outputs this run wrote
+    CFileIdentitySet m_written;  // the files this run wrote
 };
 
 }  // namespace

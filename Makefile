@@ -67,7 +67,8 @@ test-windows: windows
 
 # Google Benchmark for the readers, the writer and a million-waypoint
 # conversion (with its peak memory), then routemill-convert against a durable
-# copy of its output, side by side with hyperfine.
+# copy of its output, side by side with hyperfine, for one plan and for
+# batches of 4,000 and 8,000 plans.
 bench: deps
 	@scripts/install-deps --bench
 	@cmake --preset release >/dev/null

@@ -13,7 +13,10 @@ build: deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev
 
-run: build
+# Builds the dialog and what it needs, not the test suite.
+run: deps
+	@cmake --preset dev >/dev/null
+	@cmake --build --preset dev --target routemill
 	@build/dev/app/routemill
 
 # Converts every plan in samples/ with routemill-convert into build/dev/samples-out.

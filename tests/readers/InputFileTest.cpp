@@ -12,6 +12,7 @@
 
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
+#include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
 #include "readers/InputFile.h"
 #include "readers/ReadFs9Plan.h"
@@ -54,7 +55,7 @@ std::string AsOrdinaryUser(const std::function<std::string()>& fn)
 
 std::string OpenReason(const std::string& path)
 {
-    std::ifstream file;
+    CInputFile file;
     std::string reason = "unchanged";
     if (OpenInputFile(path, file, &reason))
         return "opened, reason " + reason;

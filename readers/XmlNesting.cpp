@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -42,6 +43,17 @@ private:
     {
         for (std::size_t i = 0; i < lowerLiteral.size(); ++i) {
             if (std::tolower(static_cast<unsigned char>(At(p + i))) != lowerLiteral[i])
+                return false;
+        }
+        return true;
+    }
+
+    static bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerLiteral)
+    {
+        if (text.size() < lowerLiteral.size())
+            return false;
+        for (std::size_t i = 0; i < lowerLiteral.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(text[i])) != lowerLiteral[i])
                 return false;
         }
         return true;
@@ -156,28 +168,41 @@ private:
         return End(p) || End(p + 1) ? Pos() : Pos(p);
     }
 
-    Pos Attribute(std::size_t p) const
+    // An attribute: name="value", name='value' or name=value. *pValue (when
+    // given) becomes the value as it stands, references not decoded.
+    Pos Attribute(std::size_t p, std::string_view* pValue = nullptr, std::string_view* pName = nullptr) const
     {
-        const Pos name = ReadName(SkipWhite(p));
+        const std::size_t nName = SkipWhite(p);
+        const Pos name = ReadName(nName);
         if (!name || End(*name))
             return std::nullopt;
+        if (pName)
+            *pName = m_text.substr(nName, *name - nName);
         p = SkipWhite(*name);
         if (At(p) != '=')
             return std::nullopt;
         p = SkipWhite(p + 1);
         if (End(p))
             return std::nullopt;
-        if (At(p) == '\'' || At(p) == '"')
-            return ReadTextTo(p + 1, std::string_view(&m_text[p], 1));
+        if (At(p) == '\'' || At(p) == '"') {
+            const Pos end = ReadTextTo(p + 1, std::string_view(&m_text[p], 1));
+            if (end && pValue)
+                *pValue = m_text.substr(p + 1, *end - 1 - (p + 1));
+            return end;
+        }
+        const std::size_t start = p;
         while (!End(p) && !IsWhite(At(p)) && At(p) != '/' && At(p) != '>') {
             if (At(p) == '\'' || At(p) == '"')
                 return std::nullopt;
             ++p;
         }
+        if (pValue)
+            *pValue = m_text.substr(start, p - start);
         return p;
     }
 
-    Pos Declaration(std::size_t p) const
+    // An XML declaration; *pEncoding becomes its encoding as it stands.
+    Pos Declaration(std::size_t p, std::string_view* pEncoding) const
     {
         p += 5;  // <?xml
         while (!End(p)) {
@@ -188,7 +213,7 @@ private:
                 break;
             if (StartsWithIgnoringCase(p, "version") || StartsWithIgnoringCase(p, "encoding") ||
                 StartsWithIgnoringCase(p, "standalone")) {
-                const Pos next = Attribute(p);
+                const Pos next = Attribute(p, StartsWithIgnoringCase(p, "encoding") ? pEncoding : nullptr);
                 if (!next)
                     return std::nullopt;
                 p = *next;
@@ -211,6 +236,7 @@ private:
     bool m_bUtf8;
     std::size_t m_nMaxDepth;
     std::size_t m_nTooDeepAt = 0;
+    std::unordered_set<std::string_view> m_attributes;  // of the start tag in hand
 };
 
 bool CNestingWalk::Walk(std::size_t p, bool bMaySwitch)
@@ -249,16 +275,22 @@ bool CNestingWalk::Walk(std::size_t p, bool bMaySwitch)
         }
 
         if (StartsWithIgnoringCase(p, "<?xml")) {
-            const Pos next = Declaration(p);
+            std::string_view encoding;
+            const Pos next = Declaration(p, &encoding);
             if (!next)
                 return true;
             p = *next;
-            // A declaration at the top settles the encoding the rest is read in.
+            // A declaration at the top settles the encoding the rest is read
+            // in: UTF-8 when it names none or UTF-8, single bytes otherwise.
+            // An encoding written with references is walked both ways.
             if (open.empty() && bMaySwitch) {
+                const bool bUtf8 = encoding.empty() || StartsWithIgnoringCase(encoding, "utf-8") ||
+                                   StartsWithIgnoringCase(encoding, "utf8");
+                const bool bBoth = encoding.find('&') != std::string_view::npos;
                 CNestingWalk utf8(m_text, true, m_nMaxDepth);
                 CNestingWalk bytes(m_text, false, m_nMaxDepth);
-                const bool bUtf8Fits = utf8.Walk(p, false);
-                const bool bBytesFit = bytes.Walk(p, false);
+                const bool bUtf8Fits = !(bUtf8 || bBoth) || utf8.Walk(p, false);
+                const bool bBytesFit = !(!bUtf8 || bBoth) || bytes.Walk(p, false);
                 m_nTooDeepAt = !bUtf8Fits ? utf8.TooDeepAt() : bytes.TooDeepAt();
                 return bUtf8Fits && bBytesFit;
             }
@@ -271,13 +303,19 @@ bool CNestingWalk::Walk(std::size_t p, bool bMaySwitch)
         } else if (StartsWith(p, "<!") || !(IsAlpha(At(p + 1)) || At(p + 1) == '_')) {
             p = SkipPast(p + 1, ">");
         } else {
-            // A start tag: its name, its attributes, then "/>" or ">".
+            // A start tag: its name, its attributes, then "/>" or ">". The
+            // parser is one call deeper from here on, whatever follows.
+            if (open.size() + 1 > m_nMaxDepth) {
+                m_nTooDeepAt = p;
+                return false;
+            }
             const std::size_t nName = SkipWhite(p + 1);
             const Pos name = ReadName(nName);
             if (!name || End(*name))
                 return true;
             p = *name;
             const std::size_t nLength = p - nName;
+            m_attributes.clear();
             for (;;) {
                 p = SkipWhite(p);
                 if (End(p))
@@ -290,15 +328,13 @@ bool CNestingWalk::Walk(std::size_t p, bool bMaySwitch)
                 }
                 if (At(p) == '>') {
                     open.push_back({nName, nLength});
-                    if (open.size() > m_nMaxDepth) {
-                        m_nTooDeepAt = p;
-                        return false;
-                    }
                     ++p;
                     break;
                 }
-                const Pos next = Attribute(p);
-                if (!next || End(*next))
+                // The parser gives up at an attribute named twice.
+                std::string_view attribute;
+                const Pos next = Attribute(p, nullptr, &attribute);
+                if (!next || End(*next) || !m_attributes.insert(attribute).second)
                     return true;
                 p = *next;
             }

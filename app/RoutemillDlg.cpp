@@ -6,6 +6,7 @@
 #include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
 #include "model/PathText.h"
+#include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
 #include "res/resource.h"
 #include "writer/WriteOutputPlan.h"
@@ -171,8 +172,9 @@ void CRoutemillDlg::OnBnClickedConvert()
     DetectInput();
     CFlightPlan plan;
     std::string strReason;
+    std::string strWarning;
     ConvertResult result = CONVERT_READ_ERROR;
-    if (ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason)) {
+    if (ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason, &strWarning)) {
         if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
             UpdateData(false);  // the status line, should the kind have changed
             return;
@@ -181,7 +183,7 @@ void CRoutemillDlg::OnBnClickedConvert()
     }
 
     m_strResult = ConvertResultText(result);
-    m_strResultReason = result == CONVERT_SUCCESS ? std::string() : strReason;
+    m_strResultReason = result != CONVERT_SUCCESS ? strReason : strWarning.empty() ? std::string() : "warning: " + strWarning;
     if (result == CONVERT_SUCCESS) {
         m_strOutputSource = m_strInputFile;
         RememberFolder(kSaveFolder, m_strOutputFile);

@@ -172,13 +172,14 @@ public:
         ConvertResult result;
         std::string strReason;
         std::string strReasonPath;
+        std::string strWarning;
 
         if (AlreadyWritten(strOutputFile)) {
             result = CONVERT_WRITE_ERROR;
             strReasonPath = strOutputFile;
             strReason = "already written from an earlier input of this run; not overwritten";
         } else {
-            result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile, &strReason);
+            result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile, &strReason, &strWarning);
             strReasonPath = result == CONVERT_READ_ERROR ? strInputFile : strOutputFile;
             if (result == CONVERT_SUCCESS)
                 Remember(strOutputFile);
@@ -187,6 +188,8 @@ public:
         m_lines.Print(prefix, InputStatusText(nInputKind));
         m_lines.Print(prefix, ConvertResultText(result));
         m_lines.Flush();
+        if (!strWarning.empty())
+            PrintReason(strInputFile, "warning: " + strWarning);
         if (result != CONVERT_SUCCESS)
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error

@@ -1,6 +1,7 @@
 #include "convert/ConvertPlan.h"
 
 #include "model/FlightPlan.h"
+#include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
@@ -8,13 +9,16 @@
 #include "readers/ReadXPlanePlan.h"
 #include "writer/WriteOutputPlan.h"
 
-bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason)
+bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
+                    std::string* pstrWarning)
 {
+    if (pstrWarning)
+        pstrWarning->clear();
     switch (nInputKind) {
     case INPUT_FS9: return ReadFs9Plan(plan, strInputFile, pstrReason);
     case INPUT_FSX: return ReadFsxPlan(plan, strInputFile, pstrReason);
     case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile, pstrReason);
-    case INPUT_XPLANE11: return ReadXPlane11Plan(plan, strInputFile, pstrReason);
+    case INPUT_XPLANE11: return ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning);
     default:
         if (pstrReason)
             *pstrReason = nInputKind == INPUT_INVALID ? DescribeRefusedInput(strInputFile) : "no input file chosen";
@@ -23,10 +27,10 @@ bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInp
 }
 
 ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
-                                std::string* pstrReason)
+                                std::string* pstrReason, std::string* pstrWarning)
 {
     CFlightPlan plan;
-    if (!ReadFlightPlan(nInputKind, plan, strInputFile, pstrReason))
+    if (!ReadFlightPlan(nInputKind, plan, strInputFile, pstrReason, pstrWarning))
         return CONVERT_READ_ERROR;
     return WriteOutputPlan(plan, strOutputFile, pstrReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
 }

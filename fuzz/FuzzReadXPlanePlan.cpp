@@ -1,5 +1,6 @@
 // The X-Plane reader on arbitrary bytes: it accepts every readable stream
-// except UTF-16 that does not decode, and the plan must survive the writer.
+// except UTF-16 that does not decode, a name the FP file cannot hold and a
+// line over 1 MiB, and the plan must survive the writer.
 
 #include <cstdint>
 #include <sstream>
@@ -14,9 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::istringstream stream(bytes);
     CFlightPlan plan;
-    if (!ReadXPlanePlan(plan, stream)) {
+    std::string reason;
+    if (!ReadXPlanePlan(plan, stream, &reason)) {
         std::string utf8;
         if (StartsWithUtf16Mark(bytes) && !DecodeUtf16(bytes, utf8))
+            return 0;
+        if (reason.find("holds the control character") != std::string::npos ||
+            reason.find("is over 1 MiB long") != std::string::npos)
             return 0;
         fuzzcheck::Fail("ReadXPlanePlan on a readable stream", "true", "false");
     }

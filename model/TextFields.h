@@ -26,3 +26,8 @@ std::string& TrimWhitespace(std::string& text);
 //   N47\xB0 26'  -> "N47\xB0 26'"     KSEA\tX -> "KSEA\x09X"
 //   \x1B[31mX   -> "\x1B[31mX"       U+202E X -> "\u202EX"
 std::string QuoteText(std::string_view text, std::size_t nMaxBytes = 60);
+
+// Why text cannot stand in an FP file, or empty when it can: XML holds no C0
+// control character other than tab, LF and CR, not even as a reference.
+//   "K\x01SEA" -> holds the control character \x01, which an FP file cannot hold
+std::string ControlCharacterProblem(std::string_view text);

@@ -2,8 +2,13 @@
 
 #include <sys/stat.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
-#include <istream>
+#include <ios>
 #include <system_error>
 #include <vector>
 
@@ -30,30 +35,219 @@ void AppendUtf8(std::string& text, char32_t codePoint)
     }
 }
 
+std::string OddLengthReason(std::size_t nBytes)
+{
+    return "UTF-16 text that does not decode: an odd number of bytes (" + std::to_string(nBytes) + ")";
+}
+
+std::string UnpairedSurrogateReason(std::size_t nOffset)
+{
+    return "UTF-16 text that does not decode: an unpaired surrogate at byte " + std::to_string(nOffset);
+}
+
+// Decodes the UTF-16 units of bytes (without a mark) into utf8, up to the
+// first fault or a unit cut off at the end. nConsumed is how many bytes were
+// decoded; on a fault strReason says why, nOffset being the file offset of
+// bytes[0].
+bool DecodeUtf16Units(std::string_view bytes, bool bLittleEndian, bool bFinal, std::size_t nOffset, std::string& utf8,
+                      std::size_t& nConsumed, std::string& strReason)
+{
+    auto unit = [&](std::size_t i) -> char32_t {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+        return bLittleEndian ? b0 | (b1 << 8) : (b0 << 8) | b1;
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t codePoint = unit(i);
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+            // A high surrogate whose partner is in the next block waits for it.
+            if (codePoint <= 0xDBFF && i + 3 >= bytes.size() && !bFinal)
+                break;
+            const char32_t low = i + 3 < bytes.size() ? unit(i + 2) : 0;
+            if (codePoint > 0xDBFF || low < 0xDC00 || low > 0xDFFF) {
+                nConsumed = i;
+                strReason = UnpairedSurrogateReason(nOffset + i);
+                return false;
+            }
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        AppendUtf8(utf8, codePoint);
+    }
+    nConsumed = i;
+    return true;
+}
+
+#ifndef _WIN32
+// Reads a file descriptor in blocks, and closes it. A read error sets the
+// stream's bad state (the stream catches what underflow throws), errno kept.
+class CDescriptorBuffer : public std::streambuf {
+public:
+    explicit CDescriptorBuffer(int fd) : m_fd(fd), m_buffer(kReadBlock) {}
+    ~CDescriptorBuffer() override { ::close(m_fd); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ssize_t nRead;
+        do {
+            nRead = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        } while (nRead < 0 && errno == EINTR);
+        if (nRead < 0)
+            throw std::system_error(errno, std::generic_category());
+        if (nRead == 0)
+            return traits_type::eof();
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + nRead);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int m_fd;
+    std::vector<char> m_buffer;
+};
+#endif
+
 }  // namespace
 
-bool OpenInputFile(const std::string& path, std::ifstream& file, std::string* pstrReason)
-{
-    // A directory would open as an empty file; opening a named pipe would
-    // wait for a writer that may never come.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return FailWithReason(pstrReason, SystemErrorText(EISDIR));
-        if (S_ISFIFO(st.st_mode))
-            return FailWithReason(pstrReason, "is a named pipe, not a file");
+// UTF-16 from a source stream as UTF-8, a block at a time, after a UTF-8
+// byte-order mark. Where the UTF-16 stops decoding the text ends, and Fault
+// says why; it is known as soon as the block holding the fault is read.
+class CInputText::CUtf16Decoder : public std::streambuf {
+public:
+    CUtf16Decoder(std::istream& source, bool bLittleEndian)
+        : m_source(source), m_bLittleEndian(bLittleEndian), m_text("\xEF\xBB\xBF")
+    {
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
     }
+
+    const std::string& Fault() const { return m_strFault; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        m_text.clear();
+        while (m_text.empty() && !m_bEnd)
+            DecodeBlock();
+        if (m_text.empty())
+            return traits_type::eof();
+        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    void DecodeBlock()
+    {
+        const std::size_t nCarried = m_bytes.size();
+        m_bytes.resize(nCarried + kReadBlock);
+        m_source.read(m_bytes.data() + nCarried, static_cast<std::streamsize>(kReadBlock));
+        if (m_source.bad())
+            throw std::ios_base::failure("read error");  // errno is the system's
+        m_bytes.resize(nCarried + static_cast<std::size_t>(m_source.gcount()));
+        const bool bFinal = m_source.eof();
+        if (bFinal && (m_nOffset + m_bytes.size()) % 2 != 0)
+            return Stop(OddLengthReason(m_nOffset + m_bytes.size()));
+
+        std::size_t nConsumed = 0;
+        std::string strReason;
+        const bool bDecoded =
+            DecodeUtf16Units(m_bytes, m_bLittleEndian, bFinal, m_nOffset, m_text, nConsumed, strReason);
+        m_bytes.erase(0, nConsumed);
+        m_nOffset += nConsumed;
+        if (!bDecoded)
+            return Stop(strReason);
+        m_bEnd = bFinal;
+    }
+
+    void Stop(std::string strReason)
+    {
+        m_strFault = std::move(strReason);
+        m_bEnd = true;
+    }
+
+    std::istream& m_source;
+    const bool m_bLittleEndian;
+    std::string m_bytes;        // read, not decoded yet: at most a unit and a half
+    std::size_t m_nOffset = 2;  // of m_bytes[0] in the file, after the mark
+    std::string m_text;
+    bool m_bEnd = false;
+    std::string m_strFault;
+};
+
+CInputFile::CInputFile() = default;
+CInputFile::~CInputFile() = default;
+
+std::istream& CInputFile::Stream()
+{
+#ifdef _WIN32
+    return m_file;
+#else
+    return m_stream;
+#endif
+}
+
+#ifdef _WIN32
+bool CInputFile::Open(const std::string& path, std::string* pstrReason)
+{
+    // A folder would open as an empty file.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return FailWithReason(pstrReason, SystemErrorText(EISDIR));
     errno = 0;
-    file.open(path, std::ios::in | std::ios::binary);
-    if (file.is_open())
+    m_file.open(path, std::ios::in | std::ios::binary);
+    if (m_file.is_open())
         return true;
     const int nError = errno;
     return FailWithReason(pstrReason, nError != 0 ? SystemErrorText(nError) : "cannot be opened");
 }
+#else
+bool CInputFile::Open(const std::string& path, std::string* pstrReason)
+{
+    // Opened without waiting, and then looked at: whatever the path named
+    // before, only what was opened counts. A named pipe would otherwise
+    // wait for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return FailWithReason(pstrReason, SystemErrorText(errno));
+    struct stat st;
+    const char* pszRefusal = nullptr;
+    int nError = 0;
+    if (::fstat(fd, &st) != 0)
+        nError = errno;
+    else if (S_ISDIR(st.st_mode))
+        nError = EISDIR;
+    else if (S_ISFIFO(st.st_mode))
+        pszRefusal = "is a named pipe, not a file";
+    else if (!S_ISREG(st.st_mode))
+        pszRefusal = "is not a regular file";
+    else if (const int nFlags = ::fcntl(fd, F_GETFL); nFlags < 0 || ::fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0)
+        nError = errno;
+    if (nError != 0 || pszRefusal) {
+        ::close(fd);
+        return FailWithReason(pstrReason, pszRefusal ? pszRefusal : SystemErrorText(nError));
+    }
+    m_pBuffer = std::make_unique<CDescriptorBuffer>(fd);
+    m_stream.rdbuf(m_pBuffer.get());
+    m_stream.clear();
+    return true;
+}
+#endif
+
+bool OpenInputFile(const std::string& path, CInputFile& file, std::string* pstrReason)
+{
+    return file.Open(path, pstrReason);
+}
+
+CInputText::CInputText() = default;
+CInputText::~CInputText() = default;
 
 bool CInputText::Open(const std::string& path, std::string* pstrReason)
 {
-    return OpenInputFile(path, m_file, pstrReason) && Attach(m_file, pstrReason);
+    return m_file.Open(path, pstrReason) && Attach(m_file.Stream(), pstrReason);
 }
 
 bool CInputText::Attach(std::istream& stream, std::string* pstrReason)
@@ -67,7 +261,9 @@ bool CInputText::Attach(std::istream& stream, std::string* pstrReason)
         stream.get();
         const int second = stream.peek();
         bMark = second == (first == 0xFF ? 0xFE : 0xFF);
-        if (!bMark && !stream.bad())
+        if (bMark)
+            stream.get();
+        else if (!stream.bad())
             stream.unget();
     }
     if (stream.bad())
@@ -76,20 +272,59 @@ bool CInputText::Attach(std::istream& stream, std::string* pstrReason)
         m_pStream = &stream;
         return true;
     }
+    m_pDecoder = std::make_unique<CUtf16Decoder>(stream, first == 0xFF);
+    m_pDecoded = std::make_unique<std::istream>(m_pDecoder.get());
+    m_pStream = m_pDecoded.get();
+    return true;
+}
 
-    try {
-        std::string bytes(1, static_cast<char>(first));
-        if (!AppendRemainingBytes(stream, bytes, pstrReason))
-            return false;
-        std::string utf8;
-        if (!DecodeUtf16(bytes, utf8, pstrReason))
-            return false;
-        m_decoded.str(std::move(utf8));
-        m_pStream = &m_decoded;
-        return true;
-    } catch (const std::exception&) {
-        return FailWithReason(pstrReason, "out of memory");  // on a huge file
+bool CInputText::WasUtf16() const
+{
+    return m_pDecoder != nullptr;
+}
+
+bool CInputText::ReadLine(std::string_view& line)
+{
+    if (!m_pStream || m_bOverlong || m_nReadErrno != 0 || !Fault().empty())
+        return false;
+    if (!m_pLine)
+        m_pLine = std::make_unique_for_overwrite<char[]>(kMaxLineBytes + 1);
+    std::istream& stream = *m_pStream;
+    if (!stream.good())
+        return false;
+    ++m_nLine;
+    errno = 0;
+    stream.getline(m_pLine.get(), static_cast<std::streamsize>(kMaxLineBytes + 1));
+    const auto nCount = static_cast<std::size_t>(stream.gcount());
+    if (stream.bad()) {
+        m_nReadErrno = errno != 0 ? errno : -1;
+        return false;
     }
+    // A line that ran out of room: its LF was not in the first kMaxLineBytes.
+    if (stream.fail() && !stream.eof()) {
+        m_bOverlong = true;
+        return false;
+    }
+    // Where UTF-16 stops decoding, the text in hand may be cut anywhere.
+    if (!Fault().empty())
+        return false;
+    if (stream.fail() && nCount == 0) {
+        --m_nLine;  // the end of the text: no line there
+        return false;
+    }
+    line = std::string_view(m_pLine.get(), stream.eof() ? nCount : nCount - 1);
+    return true;
+}
+
+std::string CInputText::Fault() const
+{
+    if (m_pDecoder && !m_pDecoder->Fault().empty())
+        return m_pDecoder->Fault();
+    if (m_bOverlong)
+        return "line " + std::to_string(m_nLine) + " is over 1 MiB long; no plan has lines that long";
+    if (m_nReadErrno != 0 || (m_pStream && m_pStream->bad()))
+        return ReadErrorReason(m_nReadErrno > 0 ? m_nReadErrno : 0);
+    return {};
 }
 
 bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason)
@@ -111,56 +346,35 @@ bool DecodeUtf16(std::string_view bytes, std::string& utf8, std::string* pstrRea
     if (!StartsWithUtf16Mark(bytes))
         return FailWithReason(pstrReason, "not UTF-16 text with a byte-order mark");
     if (bytes.size() % 2 != 0)
-        return FailWithReason(pstrReason, "UTF-16 text that does not decode: an odd number of bytes (" +
-                                              std::to_string(bytes.size()) + ")");
-    const bool bLittleEndian = bytes[0] == '\xFF';
-    auto unit = [&](std::size_t i) -> char32_t {
-        const auto b0 = static_cast<unsigned char>(bytes[i]);
-        const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-        return bLittleEndian ? b0 | (b1 << 8) : (b0 << 8) | b1;
-    };
+        return FailWithReason(pstrReason, OddLengthReason(bytes.size()));
     utf8.assign("\xEF\xBB\xBF");
     utf8.reserve(bytes.size() / 2 * 3 + 3);
-    for (std::size_t i = 2; i < bytes.size(); i += 2) {
-        char32_t codePoint = unit(i);
-        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
-            const char32_t low = i + 2 < bytes.size() ? unit(i + 2) : 0;
-            if (codePoint > 0xDBFF || low < 0xDC00 || low > 0xDFFF)
-                return FailWithReason(pstrReason, "UTF-16 text that does not decode: an unpaired surrogate at byte " +
-                                                      std::to_string(i));
-            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
-            i += 2;
-        }
-        AppendUtf8(utf8, codePoint);
-    }
-    return true;
+    std::size_t nConsumed = 0;
+    std::string strReason;
+    return DecodeUtf16Units(bytes.substr(2), bytes[0] == '\xFF', true, 2, utf8, nConsumed, strReason) ||
+           FailWithReason(pstrReason, std::move(strReason));
 }
 
-bool ForEachLineText(std::istream& stream,
+bool ForEachLineText(CInputText& input,
                      const std::function<bool(std::size_t nLine, std::string_view text)>& handleLine,
                      std::string* pstrReason)
 {
-    std::string line;
-    errno = 0;
-    for (std::size_t nLine = 0; std::getline(stream, line); ++nLine) {
-        std::string_view text(line.data(), line.find('\0') == std::string::npos ? line.size() : line.find('\0'));
-        std::size_t start = text.find_first_not_of('\r');
+    for (std::string_view text; input.ReadLine(text);) {
+        text = text.substr(0, text.find('\0'));
+        const std::size_t start = text.find_first_not_of('\r');
         text = start == std::string_view::npos ? std::string_view() : text.substr(start);
         text = text.substr(0, text.find('\r'));
-        if (!handleLine(nLine, text))
+        if (!handleLine(input.LineNumber() - 1, text))
             return false;
-        errno = 0;
     }
-    if (stream.bad())
-        return FailWithReason(pstrReason, ReadErrorReason(errno));
-    return true;
+    const std::string strFault = input.Fault();
+    return strFault.empty() || FailWithReason(pstrReason, strFault);
 }
 
 std::string ReadErrorReason(int nError)
 {
     return nError != 0 ? "read error: " + SystemErrorText(nError) : "read error";
 }
-
 
 bool FailWithReason(std::string* pstrReason, std::string strReason)
 {

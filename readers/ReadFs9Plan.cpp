@@ -37,14 +37,15 @@ bool ReadFs9Line(CFlightPlan& plan, std::string_view text, std::string& strReaso
     const std::vector<std::string> fields = SplitFields(parts[1], ',');
 
     // An identifier line with nothing between its two "=" has no field 0 and is skipped.
-    if (key == "departure_id") {
-        if (!fields.empty())
-            plan.m_strDeparture = Field(fields, 0);
-        return true;
-    }
-    if (key == "destination_id") {
-        if (!fields.empty())
-            plan.m_strDestination = Field(fields, 0);
+    if (key == "departure_id" || key == "destination_id") {
+        if (fields.empty())
+            return true;
+        std::string strAirport = Field(fields, 0);
+        if (const std::string strProblem = ControlCharacterProblem(strAirport); !strProblem.empty()) {
+            strReason = key + " " + QuoteText(strAirport) + " " + strProblem;
+            return false;
+        }
+        (key == "departure_id" ? plan.m_strDeparture : plan.m_strDestination) = std::move(strAirport);
         return true;
     }
     if (key.size() > kWaypointKey.size() && key.compare(0, kWaypointKey.size(), kWaypointKey) == 0) {
@@ -58,7 +59,11 @@ bool ReadFs9Line(CFlightPlan& plan, std::string_view text, std::string& strReaso
         const bool bLongForm = fields.size() >= kLongFormFields;
         auto waypoint = std::make_unique<CWaypoint>();
         std::string strName = Field(fields, bLongForm ? 1 : 0);
-        std::string strProblem;
+        std::string strProblem = ControlCharacterProblem(strName);
+        if (!strProblem.empty()) {
+            strReason = KeyText(key) + " (" + QuoteText(strName) + "): the name " + strProblem;
+            return false;
+        }
         if (!waypoint->SetFromText(strName, Field(fields, bLongForm ? 5 : 2), Field(fields, bLongForm ? 6 : 3),
                                    &strProblem)) {
             strReason = KeyText(key) + " (" + QuoteText(strName) + "): " + strProblem;
@@ -73,8 +78,8 @@ bool ReadFs9Line(CFlightPlan& plan, std::string_view text, std::string& strReaso
 
 bool ReadFs9Plan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
-    std::ifstream file;
-    return OpenInputFile(path, file, pstrReason) && ReadFs9Plan(plan, file, pstrReason);
+    CInputFile file;
+    return file.Open(path, pstrReason) && ReadFs9Plan(plan, file.Stream(), pstrReason);
 }
 
 bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
@@ -89,7 +94,7 @@ bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReaso
             nFailedLine = nLine;
             return text.empty() || ReadFs9Line(plan, text, strReason);
         };
-        if (ForEachLineText(input.Stream(), handleLine, pstrReason))
+        if (ForEachLineText(input, handleLine, pstrReason))
             return true;
         if (!strReason.empty())
             FailWithReason(pstrReason, "line " + std::to_string(nFailedLine + 1) + ": " + strReason);

@@ -12,7 +12,8 @@ class CFlightPlan;
 //   waypoint.1=XX, KOPEX, , KOPEX, I, N50* 58.10', E001* 32.40', +000000.00,
 // Keys are exact; other lines are skipped. A waypoint value of 7 or more fields
 // takes name, latitude and longitude from fields 1, 5, 6, a shorter one from
-// 0, 2, 3. False when the file cannot be opened or read, or when a waypoint
+// 0, 2, 3. False when the file cannot be opened or read, a line is over
+// 1 MiB, an airport or waypoint name holds a control character, or a waypoint
 // lacks a field or has coordinates that cannot be read; the plan then holds
 // what was read before and must be discarded, and *pstrReason (when given)
 // says where and why:

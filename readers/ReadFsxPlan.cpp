@@ -9,6 +9,7 @@
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
 #include "readers/InputFile.h"
+#include "readers/XmlNesting.h"
 
 namespace {
 
@@ -62,6 +63,13 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
     if (!destination)
         return FailWithReason(pstrReason, "no DestinationID element in FlightPlan.FlightPlan");
 
+    // Text the FP file cannot hold fails the read rather than the file.
+    for (const TiXmlElement* airport : {departure, destination}) {
+        const std::string strAirport = FirstChildValue(airport);
+        if (const std::string strProblem = ControlCharacterProblem(strAirport); !strProblem.empty())
+            return FailWithReason(pstrReason, "line " + std::to_string(airport->Row()) + ": " + airport->Value() +
+                                                  " " + QuoteText(strAirport) + " " + strProblem);
+    }
     plan.m_strDeparture = FirstChildValue(departure);
     plan.m_strDestination = FirstChildValue(destination);
 
@@ -69,6 +77,8 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
     for (const TiXmlElement* atcWaypoint = flightPlan->FirstChildElement("ATCWaypoint"); atcWaypoint;
          atcWaypoint = atcWaypoint->NextSiblingElement("ATCWaypoint"), ++nIndex) {
         const char* id = atcWaypoint->Attribute("id");  // a C string too: cut at a NUL
+        if (const std::string strProblem = ControlCharacterProblem(id ? id : ""); !strProblem.empty())
+            return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": the id " + strProblem);
         const TiXmlElement* position = atcWaypoint->FirstChildElement("WorldPosition");
         if (!position)
             return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": no WorldPosition element");
@@ -93,11 +103,11 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
 bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
     try {
-        std::ifstream file;
-        if (!OpenInputFile(path, file, pstrReason))
+        CInputFile file;
+        if (!file.Open(path, pstrReason))
             return false;
         std::string bytes;
-        return AppendRemainingBytes(file, bytes, pstrReason) && ReadFsxPlanFromBytes(plan, bytes, pstrReason);
+        return AppendRemainingBytes(file.Stream(), bytes, pstrReason) && ReadFsxPlanFromBytes(plan, bytes, pstrReason);
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge document
     }
@@ -123,6 +133,11 @@ bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes, std::string
         // announces, even across the terminating NUL: a truncated sequence at
         // the end would send it reading past the buffer. NUL padding longer
         // than any sequence keeps every such step inside.
+        // TinyXML parses an element inside the call for its parent: a
+        // document nested thousands deep would overflow the stack.
+        std::string strReason;
+        if (!CheckXmlNesting(text, strReason))
+            return FailWithReason(pstrReason, strReason);
         text.append(kParsePadding, '\0');
 
         TiXmlDocument document;

@@ -10,9 +10,10 @@ class CFlightPlan;
 //     <DepartureID>ABCD</DepartureID><DestinationID>WXYZ</DestinationID>
 //     <ATCWaypoint id="ABCD"><WorldPosition>N51° 28' 39.00",W0° 27' 42.00",+000083.00</WorldPosition>
 // Element and attribute names are exact. An element or attribute without text
-// gives empty text. False when the file cannot be loaded or parsed, one of the
-// four outer elements is missing, or a waypoint's position has fewer than two
-// fields or cannot be read; the plan then must be discarded, and *pstrReason
+// gives empty text. False when the file cannot be loaded or parsed, elements
+// nest deeper than kMaxXmlNesting (checked before parsing), one of the four
+// outer elements is missing, an airport or id holds a control character, or
+// a waypoint's position has fewer than two fields or cannot be read; the plan then must be discarded, and *pstrReason
 // (when given) says where and why: the parser's error with its line and
 // column, the missing element by name, or
 //   line 12: ATCWaypoint 3 ("KOPEX"): no WorldPosition element

@@ -86,14 +86,20 @@ public:
     }
 
     // After the last line (nLastLine, 0 for an empty file): the checks that
-    // need the whole file, and the airports taken from the entries.
+    // need the whole file, and the airports taken from the entries. A count
+    // left too high by a planning tool or a hand edit is only warned about
+    // when the entries present end at the destination.
     bool Finish(std::size_t nLastLine)
     {
         if (!m_nNumenrLine)
             return Fail("no NUMENR line, so the file holds no route");
-        if (m_nEntries < m_nExpectedEntries)
-            return Fail("line " + std::to_string(nLastLine) + ": the file ends after " + std::to_string(m_nEntries) +
-                        " of the " + NumenrText() + "; it may be cut short");
+        if (m_nEntries < m_nExpectedEntries) {
+            if (!m_bLastEntryIsDestination)
+                return Fail("line " + std::to_string(nLastLine) + ": the file ends after " +
+                            std::to_string(m_nEntries) + " of the " + NumenrText() + "; it may be cut short");
+            m_strWarning = "NUMENR announces " + std::to_string(m_nExpectedEntries) +
+                           " entries, the route ends at the destination after " + std::to_string(m_nEntries);
+        }
         if (m_plan.m_strDeparture.empty() && m_departureEntry)
             m_plan.m_strDeparture = *m_departureEntry;
         if (m_plan.m_strDestination.empty() && m_destinationEntry)
@@ -102,6 +108,7 @@ public:
     }
 
     const std::string& Reason() const { return m_strReason; }
+    const std::string& Warning() const { return m_strWarning; }
 
 private:
     bool Fail(std::string strReason)
@@ -130,10 +137,10 @@ private:
             m_nNumenrLine = nLine;
         } else if (AllDigits(keyword)) {
             return Fail("a route entry before the NUMENR line");
-        } else if (keyword == "ADEP" || keyword == "DEP") {
-            m_plan.m_strDeparture = value;
-        } else if (keyword == "ADES" || keyword == "DES") {
-            m_plan.m_strDestination = value;
+        } else if (keyword == "ADEP" || keyword == "DEP" || keyword == "ADES" || keyword == "DES") {
+            if (const std::string strProblem = ControlCharacterProblem(value); !strProblem.empty())
+                return Fail(std::string(keyword) + " " + QuoteText(value) + " " + strProblem);
+            (keyword == "ADEP" || keyword == "DEP" ? m_plan.m_strDeparture : m_plan.m_strDestination) = value;
         }
         return true;  // CYCLE, SID, STAR, APP and keywords to come are not used
     }
@@ -157,10 +164,13 @@ private:
         if (!ReadCoordinate(nEntry, ident, "latitude", fields[4], 90.0, dLatitude) ||
             !ReadCoordinate(nEntry, ident, "longitude", fields[5], 180.0, dLongitude))
             return false;
+        if (const std::string strProblem = ControlCharacterProblem(ident); !strProblem.empty())
+            return Fail(EntryText(nEntry, ident) + ": the identifier " + strProblem);
 
         if ((via == "ADEP" || via == "DEP") && !m_departureEntry)
             m_departureEntry = std::string(ident);
-        if (via == "ADES" || via == "DES")
+        m_bLastEntryIsDestination = via == "ADES" || via == "DES";
+        if (m_bLastEntryIsDestination)
             m_destinationEntry = std::string(ident);
         auto waypoint = std::make_unique<CWaypoint>();
         waypoint->SetFromDegrees(std::string(ident), dLatitude, dLongitude);
@@ -189,37 +199,38 @@ private:
     std::uint64_t m_nEntries = 0;
     std::optional<std::string> m_departureEntry;    // first entry with VIA ADEP or DEP
     std::optional<std::string> m_destinationEntry;  // last entry with VIA ADES or DES
+    bool m_bLastEntryIsDestination = false;
     std::string m_strReason;
+    std::string m_strWarning;
 };
 
 }  // namespace
 
-bool ReadXPlane11Plan(CFlightPlan& plan, std::string path, std::string* pstrReason)
+bool ReadXPlane11Plan(CFlightPlan& plan, std::string path, std::string* pstrReason, std::string* pstrWarning)
 {
-    std::ifstream file;
-    return OpenInputFile(path, file, pstrReason) && ReadXPlane11Plan(plan, file, pstrReason);
+    CInputFile file;
+    return file.Open(path, pstrReason) && ReadXPlane11Plan(plan, file.Stream(), pstrReason, pstrWarning);
 }
 
-bool ReadXPlane11Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
+bool ReadXPlane11Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason, std::string* pstrWarning)
 {
     try {
         CInputText input;
         if (!input.Attach(stream, pstrReason))
             return false;
         CXPlane11Reader reader(plan);
-        std::string line;
-        std::size_t nLine = 0;
-        errno = 0;
-        while (std::getline(input.Stream(), line)) {
-            ++nLine;
-            if (!reader.ReadLine(nLine, line))
-                return FailWithReason(pstrReason, "line " + std::to_string(nLine) + ": " + reader.Reason());
-            errno = 0;
+        for (std::string_view line; input.ReadLine(line);) {
+            if (!reader.ReadLine(input.LineNumber(), line))
+                return FailWithReason(pstrReason, "line " + std::to_string(input.LineNumber()) + ": " + reader.Reason());
         }
-        if (input.Stream().bad())
-            return FailWithReason(pstrReason, ReadErrorReason(errno));
-        return reader.Finish(nLine) || FailWithReason(pstrReason, reader.Reason());
+        if (const std::string strFault = input.Fault(); !strFault.empty())
+            return FailWithReason(pstrReason, strFault);
+        if (!reader.Finish(input.LineNumber()))
+            return FailWithReason(pstrReason, reader.Reason());
+        if (pstrWarning)
+            *pstrWarning = reader.Warning();
+        return true;
     } catch (const std::exception&) {
-        return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan
+        return FailWithReason(pstrReason, "out of memory");  // on a huge plan
     }
 }

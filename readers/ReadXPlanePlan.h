@@ -6,12 +6,16 @@
 class CFlightPlan;
 
 // Reads an X-Plane plan: four header lines, then route entries of at least
-// five space-separated fields, such as
+// five fields separated by runs of spaces and tabs, such as
 //   1 KSEA 0.000000 47.449889 -122.311778
+//   28 WP_Ridge  4900 40.686886 -75.930634
 // (type, identifier, ignored, latitude, longitude). Every entry becomes a
 // waypoint; the first type-1 entry is the departure, the last later one the
-// destination. Other lines are skipped. False only when the file cannot be
-// opened or read; *pstrReason (when given) then holds the system's text, as
-// "No such file or directory" or "read error: Input/output error".
+// destination. Other lines, blank ones too, are skipped. False when the file
+// cannot be opened or read, a line is over 1 MiB, or an identifier holds a
+// control character; *pstrReason (when given) then says why: the system's
+// text, as "No such file or directory" or "read error: Input/output error",
+// or the line:
+//   line 6: waypoint "SEA\x01" holds the control character \x01, which an FP file cannot hold
 bool ReadXPlanePlan(CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
 bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason = nullptr);

@@ -97,4 +97,47 @@ TEST(ConvertFlightPlan, SameRouteSameFile)
     }
 }
 
+// Plans that real tools write: a glider task whose entries have runs of
+// blanks between fields, and an X-Plane 11/12 plan whose count was left above
+// the entries it lists, from its departure to its destination. The warning
+// comes out beside "Success!".
+TEST(ConvertFlightPlan, PlansOfPlanningTools)
+{
+    CTempDir dir;
+    const struct {
+        const char* input;  // under tests/data
+        ConvertResult result;
+        const char* warning;
+        const char* expected;  // a line of the FP file
+    } rows[] = {
+        {"xplane_entries_with_blank_runs.fms", CONVERT_SUCCESS, "",
+         "\t\t\t\t<Latitude>40.686886</Latitude>\r\n\t\t\t\t<Longitude>-75.930634</Longitude>\r\n"},
+        {"xplane11_numenr_above_entries.fms", CONVERT_SUCCESS,
+         "NUMENR announces 11 entries, the route ends at the destination after 9",
+         "\t<DestinationAirport>KLVK</DestinationAirport>\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.input);
+        const std::string input = TestDataPath(row.input);
+        const std::string output = dir.Path("out.FP");
+        std::string reason;
+        std::string warning = "unchanged";
+        ASSERT_EQ(ConvertFlightPlan(DetectInputKind(input), input, output, &reason, &warning), row.result) << reason;
+        EXPECT_EQ(warning, row.warning);
+        EXPECT_NE(ReadFileBytes(output).find(row.expected), std::string::npos) << ReadFileBytes(output);
+    }
+
+    // The same plan cut after an entry that does not close the route: refused.
+    std::string cut = ReadFileBytes(TestDataPath("xplane11_numenr_above_entries.fms"));
+    cut.resize(cut.rfind("1 KLVK ADES"));
+    WriteFileBytes(dir.Path("cut.fms"), cut);
+    std::string reason;
+    std::string warning = "unchanged";
+    EXPECT_EQ(ConvertFlightPlan(INPUT_XPLANE11, dir.Path("cut.fms"), dir.Path("cut.FP"), &reason, &warning),
+              CONVERT_READ_ERROR);
+    EXPECT_EQ(reason, "line 14: the file ends after 8 of the 11 entries that NUMENR on line 6 announces; it may be "
+                      "cut short");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("cut.FP")));
+}
+
 }  // namespace

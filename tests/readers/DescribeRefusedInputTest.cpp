@@ -4,6 +4,7 @@
 
 #include "TestFiles.h"
 #include "Utf16Text.h"
+#include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
 
 namespace {

@@ -3,7 +3,16 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +21,7 @@
 
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
+#include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
 #include "readers/InputFile.h"
 #include "readers/ReadFs9Plan.h"
@@ -54,7 +64,7 @@ std::string AsOrdinaryUser(const std::function<std::string()>& fn)
 
 std::string OpenReason(const std::string& path)
 {
-    std::ifstream file;
+    CInputFile file;
     std::string reason = "unchanged";
     if (OpenInputFile(path, file, &reason))
         return "opened, reason " + reason;
@@ -83,6 +93,69 @@ TEST(OpenInputFile, ReasonIsTheSystemsText)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(OpenReason(row.path), row.expected);
     }
+}
+
+// Run by SwappedForAPipeWhileOpening in a child process: detects the kind of
+// the file named by ROUTEMILL_OPEN_PATH.
+TEST(OpenInputFile, DetectsTheNamedFile)
+{
+    const char* pszPath = std::getenv("ROUTEMILL_OPEN_PATH");
+    if (!pszPath)
+        GTEST_SKIP() << "run as a child of SwappedForAPipeWhileOpening";
+    std::printf("kind %d\n", static_cast<int>(DetectInputKind(std::string(pszPath))));
+}
+
+// A plan swapped for a named pipe while it is being opened: whatever the
+// path names at each moment, the program comes to an end. strace holds
+// every call on the path for a second after it has run, and the pipe takes
+// the plan's place in that second: a look at the path before opening it
+// would see the plan, and the opening then wait for a writer forever.
+TEST(OpenInputFile, SwappedForAPipeWhileOpening)
+{
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    CTempDir dir;
+    const std::string path = dir.Path("plan.fms");
+    WriteFileBytes(path, "I\n3 version\n1\n5\n1 KSEA 0 1 2\n");
+    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0600), 0);
+
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string env = "ROUTEMILL_OPEN_PATH=" + path;
+    std::vector<std::string> args = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E", env, "-P", path,
+                                     "-e", "trace=%file", "-e", "inject=%file:delay_exit=1000000", self,
+                                     "--gtest_filter=OpenInputFile.DetectsTheNamedFile"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    // A group of its own, so that a program left waiting can be ended with strace.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(std::rename(dir.Path("pipe").c_str(), path.c_str()), 0);
+
+    // Detection ends within seconds, whichever it opened.
+    int status = 0;
+    pid_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done == 0) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(done, pid) << "the program waited on the pipe";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(OpenInputFile, FileWithoutReadPermission)

@@ -31,7 +31,7 @@ TEST(OpenInputFile, ReasonIsTheSystemsText)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::ifstream file;
+        CInputFile file;
         std::string strReason;
         EXPECT_FALSE(OpenInputFile(row.path, file, &strReason));
         EXPECT_EQ(strReason, row.expected);
@@ -47,7 +47,7 @@ TEST(OpenInputFile, FileHeldByAnotherProgram)
     WriteFileBytes(path, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
     const HANDLE held = ::CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    std::ifstream file;
+    CInputFile file;
     std::string strReason;
     EXPECT_FALSE(OpenInputFile(path, file, &strReason));
     EXPECT_FALSE(strReason.empty());

@@ -151,6 +151,17 @@ TEST(ReadFs9Plan, UnreadableWaypointFailsTheRead)
          "line 3: waypoint.1 (\"x\"): the latitude \"F\"" + noMarker},
         {"long form with an empty longitude field", "waypoint.1=A, B, C, D, E, N1* 30',,",
          "line 3: waypoint.1 (\"B\"): the longitude \"\"" + noMarker},
+        // Names the FP file cannot hold: XML has no C0 controls but tab, LF, CR.
+        {"control character in a name", "waypoint.1=B\x01, x, " + position,
+         "line 3: waypoint.1 (\"B\\x01\"): the name holds the control character \\x01, which an FP file cannot "
+         "hold"},
+        {"escape in a long-form name", "waypoint.1=XX, \x1B[2J, , K, I, " + position + ",",
+         "line 3: waypoint.1 (\"\\x1B[2J\"): the name holds the control character \\x1B, which an FP file cannot "
+         "hold"},
+        {"control character in the destination", "destination_id=W\x7F\x03",
+         "line 3: destination_id \"W\\x7F\\x03\" holds the control character \\x03, which an FP file cannot hold"},
+        {"a line over 1 MiB", "title=" + std::string(1 << 20, 'x'),
+         "line 3 is over 1 MiB long; no plan has lines that long"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -256,6 +256,77 @@ TEST(ReadFsxPlan, FileWithSingleByteDegreeSign)
     ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
 }
 
+// The parser takes one call per level of nesting: a small file nested deep
+// enough ends the process unless it is refused first, on a 1 MB stack too.
+TEST(ReadFsxPlan, DeepNestingIsRefusedBeforeParsing)
+{
+    std::string nested;
+    for (int i = 0; i < 40000; ++i)
+        nested += "<a>";
+    const struct {
+        const char* name;
+        std::string document;
+        std::string reason;
+    } rows[] = {
+        {"40,000 levels after the root", "<?xml version=\"1.0\"?>\n<SimBase.Document>\n" + nested,
+         "line 3: elements nested more than 256 deep; no plan nests that deep"},
+        {"end tags hidden in attribute values",
+         "<SimBase.Document>" + [] {
+             std::string text;
+             for (int i = 0; i < 40000; ++i)
+                 text += "<a x=\"</a>\">";
+             return text;
+         }(),
+         "line 1: elements nested more than 256 deep; no plan nests that deep"},
+        {"257 levels inside the plan", FlightPlanDocument(kIdentifiers + nested.substr(0, 3 * 255)),
+         "line 6: elements nested more than 256 deep; no plan nests that deep"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_FALSE(ReadFsxPlanFromBytes(plan, row.document, &reason));
+        EXPECT_EQ(reason, row.reason);
+    }
+    // 256 levels are parsed, and then refused for what they hold.
+    CFlightPlan plan;
+    std::string reason;
+    EXPECT_FALSE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + nested.substr(0, 3 * 254)), &reason));
+    EXPECT_EQ(reason.find("nested"), std::string::npos) << reason;
+}
+
+// XML cannot hold C0 controls other than tab, LF and CR, not even as
+// references; a plan naming one is refused rather than written unreadable.
+TEST(ReadFsxPlan, ControlCharactersAreRefused)
+{
+    const struct {
+        const char* name;
+        std::string children;
+        std::string reason;
+    } rows[] = {
+        {"reference in an id", kIdentifiers + AtcWaypoint("A&#1;B"),
+         "line 6: ATCWaypoint 1 (\"A\\x01B\"): the id holds the control character \\x01, which an FP file "
+         "cannot hold"},
+        {"escape in an id", kIdentifiers + AtcWaypoint("OK") + AtcWaypoint("\x1B[2J"),
+         "line 7: ATCWaypoint 2 (\"\\x1B[2J\"): the id holds the control character \\x1B, which an FP file "
+         "cannot hold"},
+        {"reference in the departure", "<DepartureID>AB&#x1F;</DepartureID><DestinationID>W</DestinationID>\n",
+         "line 5: DepartureID \"AB\\x1F\" holds the control character \\x1F, which an FP file cannot hold"},
+        {"in the destination", "<DepartureID>A</DepartureID>\n<DestinationID>W\x02</DestinationID>\n",
+         "line 6: DestinationID \"W\\x02\" holds the control character \\x02, which an FP file cannot hold"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_FALSE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(row.children), &reason));
+        EXPECT_EQ(reason, row.reason);
+    }
+    // A tab stays a character the FP file can hold.
+    CFlightPlan plan;
+    EXPECT_TRUE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + AtcWaypoint("A&#9;B"))));
+}
+
 TEST(ReadFsxPlan, EmptyFileFails)
 {
     CTempDir dir;

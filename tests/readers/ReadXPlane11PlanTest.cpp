@@ -187,6 +187,23 @@ TEST(ReadXPlane11Plan, Errors)
         {"NUL at the end", std::string("NUMENR 0\n\0", 10), "line 4: a NUL byte"},
         {"name escaped in the reason", "NUMENR 1\n3 \x1B[2J X 0 1 x\n",
          "line 4: entry 1 (\"\\x1B[2J\"): the longitude \"x\" is not a decimal number"},
+        // XML cannot hold these, so the FP file could not be read back.
+        {"control character in an identifier", "NUMENR 1\n3 \x1B[2J X 0 1 2\n",
+         "line 4: entry 1 (\"\\x1B[2J\"): the identifier holds the control character \\x1B, which an FP file "
+         "cannot hold"},
+        {"vertical tab in an identifier", "NUMENR 1\n3 A\vB X 0 1 2\n",
+         "line 4: entry 1 (\"A\\x0BB\"): the identifier holds the control character \\x0B, which an FP file "
+         "cannot hold"},
+        {"control character in ADEP", "ADEP K\x01SEA\nNUMENR 0\n",
+         "line 3: ADEP \"K\\x01SEA\" holds the control character \\x01, which an FP file cannot hold"},
+        {"control character in DES", "DES K\x1FPDX\nNUMENR 0\n",
+         "line 3: DES \"K\\x1FPDX\" holds the control character \\x1F, which an FP file cannot hold"},
+        {"a line over 1 MiB", "CYCLE " + std::string(1 << 20, '1') + "\nNUMENR 0\n",
+         "line 3 is over 1 MiB long; no plan has lines that long"},
+        {"a keyword line of many fields over 1 MiB", "CYCLE" + std::string(1 << 20, ' ') + "1\nNUMENR 0\n",
+         "line 3 is over 1 MiB long; no plan has lines that long"},
+        {"an entry over 1 MiB after good ones", "NUMENR 2\n1 A ADEP 0 1 2\n3 B X 0 1 2 " + std::string(1 << 20, 'z'),
+         "line 5 is over 1 MiB long; no plan has lines that long"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,6 +218,54 @@ TEST(ReadXPlane11Plan, Errors)
     std::string reason;
     EXPECT_FALSE(Read(std::string("I\n1100\0Version\nNUMENR 0\n", 24), plan, &reason));
     EXPECT_EQ(reason, "line 2: a NUL byte");
+}
+
+// Planning tools and hand edits leave NUMENR above the entries that follow.
+// When the entries present end at the destination the route is whole, and
+// only a warning tells of the count; a file that ends anywhere else may be
+// cut short and stays refused.
+TEST(ReadXPlane11Plan, CountLeftTooHigh)
+{
+    struct Row {
+        const char* name;
+        std::string body;  // after the header
+        bool bRead;
+        std::string message;  // the warning, or the reason
+    };
+    std::string nine = "1 KLVK ADEP 0 37.693 -121.820\n";
+    for (int i = 2; i < 9; ++i)
+        nine += "28 W" + std::to_string(i) + " DRCT 0 37." + std::to_string(i) + " -121.5\n";
+    nine += "1 KLVK ADES 0 37.693 -121.820\n";
+    const Row rows[] = {
+        {"announces 11, ends at ADES after 9", "NUMENR 11\n" + nine, true,
+         "NUMENR announces 11 entries, the route ends at the destination after 9"},
+        {"ends at DES", "NUMENR 3\n1 A ADEP 0 1 2\n1 B DES 0 3 4\n\n", true,
+         "NUMENR announces 3 entries, the route ends at the destination after 2"},
+        {"the count right: no warning", "NUMENR 2\n1 A ADEP 0 1 2\n1 B ADES 0 3 4\n", true, ""},
+        {"ends at a waypoint", "NUMENR 3\n1 A ADEP 0 1 2\n3 B DRCT 0 3 4\n", false,
+         "line 5: the file ends after 2 of the 3 entries that NUMENR on line 3 announces; it may be cut short"},
+        {"ADES before the end", "NUMENR 4\n1 A ADEP 0 1 2\n1 B ADES 0 3 4\n3 C DRCT 0 5 6\n", false,
+         "line 6: the file ends after 3 of the 4 entries that NUMENR on line 3 announces; it may be cut short"},
+        {"no entries at all", "ADES KPDX\nNUMENR 2\n", false,
+         "line 4: the file ends after 0 of the 2 entries that NUMENR on line 4 announces; it may be cut short"},
+        {"more than announced", "NUMENR 1\n1 A ADEP 0 1 2\n1 B ADES 0 3 4\n", false,
+         "line 5: more lines than the 1 entries that NUMENR on line 3 announces"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        std::string warning = "unchanged";
+        std::istringstream stream(kHeader + row.body);
+        ASSERT_EQ(ReadXPlane11Plan(plan, stream, &reason, &warning), row.bRead) << reason;
+        EXPECT_EQ(row.bRead ? warning : reason, row.message);
+    }
+    CFlightPlan plan;
+    std::istringstream stream(kHeader + rows[0].body);
+    ASSERT_TRUE(ReadXPlane11Plan(plan, stream));
+    EXPECT_EQ(plan.m_waypoints.size(), 9u);
+    EXPECT_EQ(plan.m_strDeparture, "KLVK");
+    EXPECT_EQ(plan.m_strDestination, "KLVK");
 }
 
 TEST(ReadXPlane11Plan, LongLinesAreReadWhole)

@@ -10,10 +10,10 @@
 
 namespace {
 
-bool Read(const std::string& bytes, CFlightPlan& plan)
+bool Read(const std::string& bytes, CFlightPlan& plan, std::string* pstrReason = nullptr)
 {
     std::istringstream stream(bytes);
-    return ReadXPlanePlan(plan, stream);
+    return ReadXPlanePlan(plan, stream, pstrReason);
 }
 
 const char kHeader[] = "I\n3 version\n1\n5\n";
@@ -48,11 +48,15 @@ TEST(ReadXPlanePlan, EntryRules)
         std::vector<CExpectedWaypoint> expected;
     };
     const Row rows[] = {
-        {"two spaces make an empty third field", "3 SEA  0 47.4 -122.3\n", {{"SEA", 0.0, 47.4}}},
+        // Fields are separated by runs of blanks, as X-Plane reads them.
+        {"two spaces separate like one", "3 SEA  0 47.4 -122.3\n", {{"SEA", 47.4, -122.3}}},
+        {"a glider task's entry", "28 WP_Ridge  4900 40.686886 -75.930634\n", {{"WP_Ridge", 40.686886, -75.930634}}},
+        {"tabs separate", "3\tSEA\t0\t47.4\t-122.3\n", {{"SEA", 47.4, -122.3}}},
+        {"spaces and tabs mixed", "3 \t SEA\t \t0  47.4\t\t-122.3\n", {{"SEA", 47.4, -122.3}}},
+        {"blanks before and after", "  3 SEA 0 47.4 -122.3 \t\n", {{"SEA", 47.4, -122.3}}},
         {"two fields are skipped", "11 ALPSE\n", {}},
-        {"tab-separated line is one field", "3\tSEA\t0\t47.4\t-122.3\n", {}},
-        {"five spaces give an empty waypoint at 0", "     \n", {{"", 0.0, 0.0}}},
-        {"four spaces are skipped", "    \n", {}},
+        {"four fields are skipped", "3  SEA  0  47.4\n", {}},
+        {"a line of blanks is no entry", "     \n \t \t \t\n", {}},
         {"comma ends the latitude", "3 SEA 0 47,5 -122.3\n", {{"SEA", 47.0, -122.3}}},
         {"non-numeric coordinates give 0", "3 SEA 0 N47 W122\n", {{"SEA", 0.0, 0.0}}},
         {"sixth and later fields ignored", "3 SEA 0 47.4 -122.3 x y\n", {{"SEA", 47.4, -122.3}}},
@@ -69,6 +73,40 @@ TEST(ReadXPlanePlan, EntryRules)
         EXPECT_TRUE(Read(kHeader + row.body, plan));
         ExpectWaypoints(plan, row.expected);
     }
+}
+
+// What the FP file cannot hold, and lines no plan has, fail the read with the
+// line that holds them; the entries before stay out of any output.
+TEST(ReadXPlanePlan, RefusedLines)
+{
+    struct Row {
+        const char* name;
+        std::string body;  // after the four header lines
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"control character in a name", "1 KSEA 0 1 2\n3 SEA\x01 0 1 2\n",
+         "line 6: waypoint \"SEA\\x01\" holds the control character \\x01, which an FP file cannot hold"},
+        {"escape sequence in a name", "3 \x1B]0;X\a 0 1 2\n",
+         "line 5: waypoint \"\\x1B]0;X\\x07\" holds the control character \\x1B, which an FP file cannot hold"},
+        {"form feed in a name", "3 A\fB 0 1 2\n",
+         "line 5: waypoint \"A\\x0CB\" holds the control character \\x0C, which an FP file cannot hold"},
+        {"a line over 1 MiB", "3 A 0 1 2\n3 " + std::string(1 << 20, 'N') + " 0 1 2\n",
+         "line 6 is over 1 MiB long; no plan has lines that long"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_FALSE(Read(kHeader + row.body, plan, &reason));
+        EXPECT_EQ(reason, row.reason);
+    }
+    // A line of exactly 1 MiB is still read.
+    CFlightPlan plan;
+    const std::string line = "3 A 0 1 2 " + std::string((1 << 20) - 10, 'z');
+    ASSERT_EQ(line.size(), std::size_t(1) << 20);
+    EXPECT_TRUE(Read(kHeader + line + "\n3 B 0 3 4\n", plan));
+    ExpectWaypoints(plan, {{"A", 1.0, 2.0}, {"B", 3.0, 4.0}});
 }
 
 TEST(ReadXPlanePlan, AirportEntries)

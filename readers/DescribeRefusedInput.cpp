@@ -1,0 +1,126 @@
+#include "readers/DescribeRefusedInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
+#include <string_view>
+
+#include "model/TextFields.h"
+#include "readers/DetectInputKind.h"
+#include "readers/FileHead.h"
+#include "readers/InputFile.h"
+
+namespace {
+
+// As many bytes as the first two lines can take in detection, and more.
+constexpr std::size_t kHeadBytes = 4096;
+constexpr std::size_t kExcerptBytes = 40;
+// The length of the start examined for UTF-16 without a byte-order mark.
+constexpr std::size_t kUtf16Probe = 64;
+
+// ASCII text in UTF-16 without a byte-order mark: a NUL in every other byte,
+// at odd offsets (little-endian) or even ones.
+bool IsUtf16WithoutMark(std::string_view head)
+{
+    const std::size_t nProbe = std::min(head.size(), kUtf16Probe) & ~std::size_t(1);
+    if (nProbe == 0)
+        return false;
+    bool bLittleEndian = true;
+    bool bBigEndian = true;
+    for (std::size_t i = 0; i < nProbe; i += 2) {
+        bLittleEndian = bLittleEndian && head[i] != '\0' && head[i + 1] == '\0';
+        bBigEndian = bBigEndian && head[i] == '\0' && head[i + 1] != '\0';
+    }
+    return bLittleEndian || bBigEndian;
+}
+
+// A first line that goes on after a CR: the file's lines end in CR alone,
+// and detection reads it as one line.
+bool HasCrOnlyLineEnds(std::string_view firstLine)
+{
+    const std::size_t start = firstLine.find_first_not_of('\r');
+    if (start == std::string_view::npos)
+        return false;
+    const std::size_t cr = firstLine.find('\r', start);
+    return cr != std::string_view::npos && firstLine.find_first_not_of('\r', cr) != std::string_view::npos;
+}
+
+// Why text (a file's start, without a byte-order mark) is no plan.
+std::string DescribeText(std::string_view head)
+{
+    std::istringstream stream{std::string(head)};
+    CFileHead lines(stream);
+    std::string rawFirst = lines.ReadRawLine();
+    const std::string_view firstLine = std::string_view(rawFirst).substr(0, rawFirst.find('\0'));
+    if (lines.Failed() && firstLine.size() == rawFirst.size())
+        return "the first line is over 1023 bytes long, with no plan signature in its first 1023";
+    const std::string_view first = Token(firstLine);
+    if (first.empty() && !head.starts_with('\0'))
+        return "the first line is empty; a plan names its kind on the first line";
+    if (HasCrOnlyLineEnds(firstLine))
+        return "the lines end in CR alone, so the file reads as one line (it starts with " +
+               QuoteText(first, kExcerptBytes) + "); save it with LF or CR LF line ends";
+
+    // X-Plane: the first line right, the second line not a version line read.
+    if (first == "I" || first == "A") {
+        const std::string secondLine = lines.ReadLine();
+        const std::string_view second = Token(secondLine);
+        if (ContainsIgnoringCase(second, "version"))
+            return "an X-Plane plan whose second line " + QuoteText(second, kExcerptBytes) +
+                   " names a layout that is not read; only \"3 version\" and \"1100 Version\" plans are";
+        return "starts like an X-Plane plan, but the second line " + QuoteText(second, kExcerptBytes) +
+               " does not name the version";
+    }
+
+    if (Contains(first, "?xml"))
+        return "XML, but not an FSX plan: SimBase.Document does not follow the declaration";
+
+    // The first line as it stands, NUL bytes and all.
+    if (rawFirst.ends_with('\r'))
+        rawFirst.pop_back();
+    return "not an FS9, FSX or X-Plane plan (the first line is " + QuoteText(rawFirst, kExcerptBytes) + ")";
+}
+
+}  // namespace
+
+std::string DescribeRefusedInput(const std::string& path)
+{
+    CInputText input;
+    std::string strReason;
+    if (!input.Open(path, &strReason))
+        return strReason;
+
+    std::string head(kHeadBytes, '\0');
+    errno = 0;
+    input.Stream().read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (input.Stream().bad())
+        return ReadErrorReason(errno);
+    if (const std::string strFault = input.Fault(); !strFault.empty())
+        return strFault;  // UTF-16 that does not decode
+    head.resize(static_cast<std::size_t>(input.Stream().gcount()));
+
+    if (head.empty())
+        return "empty file";
+
+    // Two bytes a character: detection reads a NUL as the end of a line.
+    if (!input.WasUtf16() && IsUtf16WithoutMark(head))
+        return "UTF-16 text without a byte-order mark; save it as UTF-8, or as UTF-16 with a byte-order mark";
+
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (!head.starts_with(kUtf8Mark))
+        return DescribeText(head);
+
+    // A mark, told as such rather than shown as an invisible character.
+    const std::string_view text = std::string_view(head).substr(kUtf8Mark.size());
+    const std::string strMark = input.WasUtf16() ? "UTF-16 text" : "starts with a UTF-8 byte-order mark";
+    if (text.empty())
+        return input.WasUtf16() ? "a UTF-16 byte-order mark and nothing else"
+                                : "a UTF-8 byte-order mark and nothing else";
+    std::istringstream unmarked{std::string(text)};
+    if (DetectInputKind(unmarked) != INPUT_INVALID)
+        return input.WasUtf16()
+                   ? "an X-Plane plan in UTF-16, which is not read; save it as UTF-8 without a byte-order mark"
+                   : "an X-Plane plan that starts with a UTF-8 byte-order mark, which is not read; save it "
+                     "without the mark";
+    return strMark + "; " + DescribeText(text);
+}

@@ -1,0 +1,151 @@
+// What reading a plan holds in memory: detection decodes only the head it
+// looks at, and the readers hold one line at a time, refusing a line longer
+// than any plan has. Inputs here are made as they are read, so that a test
+// can tell how much was read without the bytes ever existing.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <istream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "Utf16Text.h"
+#include "model/FlightPlan.h"
+#include "readers/DetectInputKind.h"
+#include "readers/InputFile.h"
+#include "readers/ReadFs9Plan.h"
+#include "readers/ReadXPlane11Plan.h"
+#include "readers/ReadXPlanePlan.h"
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// A stream of head, then filler repeated up to nSize bytes in all, made a
+// block at a time; Produced() tells how many bytes were asked for.
+class CMadeStream : public std::streambuf {
+public:
+    CMadeStream(std::string head, std::string filler, std::size_t nSize)
+        : m_head(std::move(head)), m_filler(std::move(filler)), m_nSize(nSize)
+    {
+    }
+
+    std::size_t Produced() const { return m_nProduced; }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_nProduced >= m_nSize)
+            return traits_type::eof();
+        m_block.clear();
+        while (m_block.size() < 65536 && m_nProduced + m_block.size() < m_nSize) {
+            const std::size_t nAt = m_nProduced + m_block.size();
+            m_block += nAt < m_head.size() ? m_head[nAt] : m_filler[(nAt - m_head.size()) % m_filler.size()];
+        }
+        m_nProduced += m_block.size();
+        setg(m_block.data(), m_block.data(), m_block.data() + m_block.size());
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string m_head;
+    std::string m_filler;
+    std::size_t m_nSize;
+    std::size_t m_nProduced = 0;
+    std::string m_block;
+};
+
+using StreamReader = std::function<bool(CFlightPlan&, std::istream&, std::string*)>;
+
+TEST(InputText, ReadersRefuseALineOverOneMiBAndReadNoFurther)
+{
+    const StreamReader fs9 = [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+        return ReadFs9Plan(plan, stream, pstrReason);
+    };
+    const StreamReader xplane = [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+        return ReadXPlanePlan(plan, stream, pstrReason);
+    };
+    const StreamReader xplane11 = [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+        return ReadXPlane11Plan(plan, stream, pstrReason);
+    };
+    const struct {
+        const char* name;
+        StreamReader read;
+        std::string head;
+        std::string filler;
+        std::string reason;
+    } rows[] = {
+        {"X-Plane 11/12 header, then one 256 MiB line", xplane11, "I\n1100 Version\n", "x",
+         "line 3 is over 1 MiB long; no plan has lines that long"},
+        {"a CYCLE line of fields without end", xplane11, "I\n1100 Version\nCYCLE", " 1",
+         "line 3 is over 1 MiB long; no plan has lines that long"},
+        {"NUL bytes without end", xplane11, "I\n1100 Version\n", std::string(1, '\0'),
+         "line 3 is over 1 MiB long; no plan has lines that long"},
+        {"version 3, after an entry", xplane, "I\n3 version\n1\n5\n1 KSEA 0 1 2\n", "3 SEA 0 1 2 ",
+         "line 6 is over 1 MiB long; no plan has lines that long"},
+        {"FS9", fs9, "[flightplan]\r\n", "title=x",
+         "line 2 is over 1 MiB long; no plan has lines that long"},
+        {"FS9 in UTF-16", fs9, Utf16("[flightplan]\r\n"), Utf16("x", false, false),
+         "line 2 is over 1 MiB long; no plan has lines that long"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMadeStream made(row.head, row.filler, 256 * kMiB);
+        std::istream stream(&made);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_FALSE(row.read(plan, stream, &reason));
+        EXPECT_EQ(reason, row.reason);
+        EXPECT_LT(made.Produced(), 4 * kMiB);
+    }
+}
+
+// A 256 MiB UTF-16 file is detected from its head; the rest is neither read
+// nor decoded.
+TEST(InputText, DetectionDecodesOnlyTheHead)
+{
+    const struct {
+        const char* name;
+        std::string head;
+        InputKind expected;
+    } rows[] = {
+        {"FS9", Utf16("[flightplan]\r\ntitle=x\r\n"), INPUT_FS9},
+        {"FSX", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<SimBase.Document>\r\n"), INPUT_FSX},
+        {"X-Plane, refused as UTF-16", Utf16("I\r\n1100 Version\r\n"), INPUT_INVALID},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMadeStream made(row.head, Utf16("waypoint.0=x\r\n", false, false), 256 * kMiB);
+        std::istream stream(&made);
+        EXPECT_EQ(DetectInputKind(stream), row.expected);
+        EXPECT_LT(made.Produced(), kMiB);
+    }
+}
+
+// UTF-16 that stops decoding past the head: detection cannot see it, the
+// reader refuses the file where it does.
+TEST(InputText, Utf16FaultPastTheHead)
+{
+    std::string bytes = Utf16("[flightplan]\r\n");
+    for (int i = 0; i < 40000; ++i)
+        bytes += Utf16("title=x\r\n", false, false);
+    const std::size_t nOffset = bytes.size();
+    bytes += std::string("\x00\xDC", 2) + Utf16("departure_id=A\r\n", false, false);
+
+    CMadeStream made(bytes, "\n", bytes.size());
+    std::istream stream(&made);
+    EXPECT_EQ(DetectInputKind(stream), INPUT_FS9);
+    EXPECT_LT(made.Produced(), kMiB);
+
+    std::istringstream whole(bytes);
+    CFlightPlan plan;
+    std::string reason;
+    EXPECT_FALSE(ReadFs9Plan(plan, whole, &reason));
+    EXPECT_EQ(reason, "UTF-16 text that does not decode: an unpaired surrogate at byte " + std::to_string(nOffset));
+    EXPECT_EQ(plan.m_strDeparture, "");
+}
+
+}  // namespace

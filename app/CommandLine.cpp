@@ -5,6 +5,19 @@
 
 #include "model/PathText.h"
 
+#ifdef _WIN32
+// The Win32 dialog: no toolkit options, and /? as Windows programs take it.
+const char kRoutemillUsage[] =
+    "Usage: routemill [OPTION...] [--] [FILE...]\n"
+    "Opens the Routemill dialog, which converts an FS9, FSX or X-Plane flight plan\n"
+    "into an FP plan file. With FILE, the dialog opens with FILE chosen as the\n"
+    "input file (with several files, the first is taken). To convert without a\n"
+    "window, use routemill-convert.\n"
+    "\n"
+    "  -h, --help, /?  print this help and exit\n"
+    "      --version   print the version and exit\n"
+    "  --              end of the options: every argument after it is a FILE\n";
+#else
 const char kRoutemillUsage[] =
     "Usage: routemill [OPTION...] [--] [FILE...]\n"
     "Opens the Routemill dialog, which converts an FS9, FSX or X-Plane flight plan\n"
@@ -16,8 +29,15 @@ const char kRoutemillUsage[] =
     "      --version  print the version and exit\n"
     "  --             end of the options: every argument after it is a FILE\n"
     "Qt's own options before \"--\", such as -platform offscreen, go to Qt.\n";
+#endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 // Options Qt takes from the command line itself (QGuiApplication,
 // QApplication and the X11 platform), written with one dash; Qt also takes
@@ -44,6 +64,8 @@ constexpr CQtOption kQtOptions[] = {
 // the value is part of arg ("-style=fusion").
 const CQtOption* FindQtOption(std::string_view arg, bool& bValueJoined)
 {
+    if (kWindows)
+        return nullptr;  // the Win32 dialog has no toolkit to hand them to
     if (arg.starts_with("--"))
         arg.remove_prefix(1);
     for (const CQtOption& option : kQtOptions) {
@@ -76,6 +98,10 @@ CCommandLine ParseCommandLine(int argc, const char* const* argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
 
+        if (kWindows && !bOptionsEnded && arg == "/?") {
+            commandLine.nAction = CCommandLine::HELP;
+            return commandLine;
+        }
         // A FILE: anything after "--", a lone "-" and every word without a dash.
         if (bOptionsEnded || arg.empty() || arg == "-" || arg[0] != '-') {
             if (commandLine.strInputFile.empty() && !arg.empty())

@@ -7,7 +7,8 @@
 // --help, --version and a wrong option need no display:
 //   routemill [-h | --help | --version] [Qt options] [--] [FILE...]
 // Qt's own options (-platform offscreen, -style=fusion, ...) are stepped over
-// with their values and left for Qt to take.
+// with their values and left for Qt to take. The Win32 dialog has no such
+// options (each is an unknown option there) and takes /? as --help.
 
 // Printed by --help.
 extern const char kRoutemillUsage[];

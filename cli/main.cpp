@@ -14,7 +14,10 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/ConsoleOutput.h"
 #include "cli/FileIdentity.h"
+#include "cli/TerminalText.h"
+#include "cli/Wildcards.h"
 #include "convert/ConvertPlan.h"
 #include "model/PathText.h"
 #include "model/SystemError.h"
@@ -26,21 +29,38 @@ namespace {
 constexpr int kExitUsage = 64;   // EX_USAGE
 constexpr int kExitStdout = 74;  // EX_IOERR: the result lines could not be written
 
+// The help, in the words of this build: Windows names a batch's outputs
+// DIR\NAME.FP, takes /? for help and expands wildcards itself.
+#ifdef _WIN32
+#define ROUTEMILL_DIR_NAME "DIR\\NAME.FP"
+#define ROUTEMILL_HELP_OPTIONS "  -h, --help, /?        print this help and exit\n"
+#define ROUTEMILL_WILDCARDS \
+    "In an INPUT, * and ? stand for any characters and for one character, matched\n" \
+    "without case (\"*.pln\"); the files found are converted in the order of their\n" \
+    "names, and a pattern that matches no file is an input that cannot be read.\n"
+#else
+#define ROUTEMILL_DIR_NAME "DIR/NAME.FP"
+#define ROUTEMILL_HELP_OPTIONS "  -h, --help            print this help and exit\n"
+#define ROUTEMILL_WILDCARDS ""
+#endif
+
 const char kUsage[] =
     "Usage: routemill-convert INPUT OUTPUT\n"
     "       routemill-convert -d DIR INPUT...\n"
     "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
     "\n"
     "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
-    "  -d, --output-dir DIR  convert each INPUT into DIR/NAME.FP, NAME being the\n"
+    "  -d, --output-dir DIR  convert each INPUT into " ROUTEMILL_DIR_NAME ", NAME being the\n"
     "                        INPUT's file name without its last extension\n"
-    "  -h, --help            print this help and exit\n"
+    ROUTEMILL_HELP_OPTIONS
     "      --version         print the version and exit\n"
     "\n"
+    ROUTEMILL_WILDCARDS
     "For each input it prints two lines: the detected input kind and the result\n"
     "(with -d, each prefixed by \"INPUT: \"). When a conversion fails, the reason\n"
     "goes to standard error as \"routemill-convert: PATH: REASON\". An output that\n"
-    "an earlier input of the same run wrote is never overwritten.\n"
+    "an earlier input of the same run wrote is never overwritten. Control\n"
+    "characters in the paths printed are shown escaped (\\x1B).\n"
     "\n"
     "Exit status:\n"
     "  0   every conversion succeeded\n"
@@ -53,6 +73,12 @@ const char kUsage[] =
     "With several inputs, the status is the highest of theirs (0, 1, 2).\n";
 
 const char kProgram[] = "routemill-convert";
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 struct CArguments {
     bool bHelp = false;
@@ -70,13 +96,13 @@ bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strErr
         const std::string_view arg = argv[i];
         if (bOptions && arg == "--") {
             bOptions = false;
-        } else if (bOptions && (arg == "-h" || arg == "--help")) {
+        } else if (bOptions && (arg == "-h" || arg == "--help" || (kWindows && arg == "/?"))) {
             args.bHelp = true;
         } else if (bOptions && arg == "--version") {
             args.bVersion = true;
         } else if (bOptions && (arg == "-d" || arg == "--output-dir")) {
             if (i + 1 >= argc) {
-                strError = "option " + std::string(arg) + " needs a folder";
+                strError = "option " + TerminalText(arg) + " needs a folder";
                 return false;
             }
             args.strOutputDir = argv[++i];
@@ -88,7 +114,7 @@ bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strErr
             args.strOutputDir = arg.substr(2);
             args.bOutputDir = true;
         } else if (bOptions && arg.size() > 1 && arg[0] == '-') {
-            strError = "unknown option " + std::string(arg);
+            strError = "unknown option " + TerminalText(arg);
             return false;
         } else {
             args.paths.emplace_back(arg);
@@ -107,20 +133,27 @@ bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strErr
     return true;
 }
 
+// One line on standard error: "routemill-convert: TEXT", with what a terminal
+// would act on escaped.
+void PrintError(const std::string& strText)
+{
+    WriteText(stderr, std::string(kProgram) + ": " + TerminalText(strText) + "\n");
+}
+
 // Standard output, with the first error it met remembered.
 class CResultLines {
 public:
     void Print(std::string_view prefix, std::string_view line)
     {
-        Write(prefix);
-        Write(line);
-        Write("\n");
+        std::string strLine(prefix);
+        strLine.append(line).append("\n");
+        Write(strLine);
     }
 
     void Write(std::string_view text)
     {
-        if (m_nErrno == 0 && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
-            m_nErrno = errno ? errno : EIO;
+        if (m_nErrno == 0 && !WriteText(stdout, text))
+            m_nErrno = errno;
     }
 
     // Flushes what is printed, so that it comes before a reason on stderr.
@@ -139,8 +172,7 @@ public:
             m_nErrno = EIO;
         if (m_nErrno == 0)
             return true;
-        std::fprintf(stderr, "%s: cannot write the results to standard output: %s\n", kProgram,
-                     SystemErrorText(m_nErrno).c_str());
+        PrintError("cannot write the results to standard output: " + SystemErrorText(m_nErrno));
         return false;
     }
 
@@ -150,7 +182,7 @@ private:
 
 void PrintReason(const std::string& path, const std::string& strReason)
 {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), strReason.c_str());
+    PrintError(path + ": " + strReason);
 }
 
 // DIR/NAME.FP for an input of a batch.
@@ -159,6 +191,22 @@ std::string BatchOutputPath(const std::string& strOutputDir, const std::string& 
     std::filesystem::path name = PathOf(strInputFile).filename();
     name.replace_extension(".FP");
     return TextOf(PathOf(strOutputDir) / name);
+}
+
+// The files an INPUT argument names. On Windows, where no shell expands a
+// pattern before we see it, those that it matches: none, after saying so,
+// when it matches nothing.
+std::vector<std::string> InputFiles(const std::string& strArgument)
+{
+#ifdef _WIN32
+    if (HasWildcards(strArgument)) {
+        std::vector<std::string> files = ExpandWildcards(strArgument);
+        if (files.empty())
+            PrintError("no file matches " + strArgument);
+        return files;
+    }
+#endif
+    return {strArgument};
 }
 
 // One conversion, its two lines (prefixed by prefix) and its reason.
@@ -228,8 +276,8 @@ int main(int argc, char** argv)
     CArguments args;
     std::string strError;
     if (!ParseArguments(argc, argv, args, strError)) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, strError.c_str());
-        std::fputs(kUsage, stderr);
+        PrintError(strError);
+        WriteText(stderr, kUsage);
         return kExitUsage;
     }
 
@@ -242,16 +290,28 @@ int main(int argc, char** argv)
     int nExitStatus = 0;
     CConverter converter(lines);
     if (!args.bOutputDir) {
-        nExitStatus = converter.Convert(args.paths[0], args.paths[1], "");
+        const std::vector<std::string> inputs = InputFiles(args.paths[0]);
+        if (inputs.size() > 1) {
+            PrintError(args.paths[0] + " matches " + std::to_string(inputs.size())
+                       + " files; to convert each, use -d DIR");
+            return kExitUsage;
+        }
+        nExitStatus = inputs.empty() ? CONVERT_READ_ERROR : converter.Convert(inputs[0], args.paths[1], "");
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
             PrintReason(args.strOutputDir, "not an existing folder");
             return kExitUsage;
         }
-        for (const std::string& input : args.paths) {
-            const int nStatus = converter.Convert(input, BatchOutputPath(args.strOutputDir, input), input + ": ");
-            nExitStatus = std::max(nExitStatus, nStatus);
+        for (const std::string& argument : args.paths) {
+            const std::vector<std::string> inputs = InputFiles(argument);
+            if (inputs.empty())
+                nExitStatus = std::max<int>(nExitStatus, CONVERT_READ_ERROR);
+            for (const std::string& input : inputs) {
+                const int nStatus = converter.Convert(input, BatchOutputPath(args.strOutputDir, input),
+                                                      TerminalText(input) + ": ");
+                nExitStatus = std::max(nExitStatus, nStatus);
+            }
         }
     }
     return lines.Finish() ? nExitStatus : kExitStdout;

@@ -14,13 +14,16 @@ CCommandLine Parse(std::vector<const char*> args)
     return ParseCommandLine(int(args.size()), args.data());
 }
 
+#ifndef _WIN32
 std::string InCurrentFolder(const char* pszName)
 {
     return (std::filesystem::current_path() / pszName).string();
 }
+#endif
 
 }  // namespace
 
+#ifndef _WIN32
 TEST(ParseCommandLine, FilesAndQtOptions)
 {
     struct Row {
@@ -62,6 +65,7 @@ TEST(ParseCommandLine, FilesAndQtOptions)
         EXPECT_EQ(commandLine.nQtArgc, row.nQtArgc < 0 ? int(row.args.size()) + 1 : row.nQtArgc);
     }
 }
+#endif
 
 TEST(ParseCommandLine, HelpVersionAndWrongOptions)
 {
@@ -84,8 +88,18 @@ TEST(ParseCommandLine, HelpVersionAndWrongOptions)
          "routemill: unknown option -version (see routemill --help)\n"},
         {"joined value where qt takes none", {"-platform=offscreen"}, CCommandLine::USAGE_ERROR,
          "routemill: unknown option -platform=offscreen (see routemill --help)\n"},
+#ifdef _WIN32
+        // The Win32 dialog has no toolkit options; it takes /? as Windows programs do.
+        {"a qt option is unknown", {"-platform", "offscreen"}, CCommandLine::USAGE_ERROR,
+         "routemill: unknown option -platform (see routemill --help)\n"},
+        {"slash question mark", {"/?"}, CCommandLine::HELP, ""},
+        {"slash question mark after a file", {"C:\\plans\\a.pln", "/?"}, CCommandLine::HELP, ""},
+        {"slash question mark after double dash is a file", {"--", "/?"}, CCommandLine::RUN, ""},
+#else
         {"missing value", {"/a.fms", "-platform"}, CCommandLine::USAGE_ERROR,
          "routemill: option -platform needs a value\n"},
+        {"slash question mark is a file", {"/?"}, CCommandLine::RUN, ""},
+#endif
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -93,6 +107,19 @@ TEST(ParseCommandLine, HelpVersionAndWrongOptions)
         EXPECT_EQ(commandLine.nAction, row.nAction);
         EXPECT_EQ(commandLine.strError, row.error);
     }
+}
+
+// --help speaks of what this build takes.
+TEST(RoutemillUsage, NamesTheOptionsOfThisBuild)
+{
+    const std::string usage = kRoutemillUsage;
+#ifdef _WIN32
+    EXPECT_EQ(usage.find("Qt"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("-h, --help, /?"), std::string::npos) << usage;
+#else
+    EXPECT_NE(usage.find("Qt's own options"), std::string::npos) << usage;
+    EXPECT_EQ(usage.find("/?"), std::string::npos) << usage;
+#endif
 }
 
 TEST(UsesX11OrWayland, ByPlatformName)

@@ -162,6 +162,11 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
          "Is a directory"},
         {"output ends with /", TestDataPath("xplane_worked_example.fms"), m_dir.Path("out.FP/"), 2,
          m_dir.Path("out.FP/"), "not a file name (ends with /)"},
+        // A name that would retitle the terminal and clear it is printed escaped.
+        {"control characters in the input's name", m_dir.Path("evil\x1B]0;PWNED\a\x1B[2J.fms"), output, 1,
+         m_dir.Path("evil\\x1B]0;PWNED\\x07\\x1B[2J.fms"), "No such file or directory"},
+        {"ESC in the output's folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("e\x1B[2J/out.FP"), 2,
+         m_dir.Path("e\\x1B[2J/out.FP"), "No such file or directory"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

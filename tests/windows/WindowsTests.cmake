@@ -14,6 +14,17 @@ add_test(NAME routemill_convert_matches_linux
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/compare-cli ${ROUTEMILL_LINUX_CONVERT} $<TARGET_FILE:routemill-convert>
         ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR} ${ROUTEMILL_REALWORLD_DIR})
 
+# routemill-convert.exe in cmd and in a console: wildcards, names beyond ASCII
+# (the probe reads the console back), the help.
+add_executable(routemill_console_probe ${CMAKE_CURRENT_LIST_DIR}/ConsoleProbe.cpp)
+target_include_directories(routemill_console_probe PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(routemill_console_probe PRIVATE -municode)
+target_link_options(routemill_console_probe PRIVATE -municode)
+target_link_libraries(routemill_console_probe PRIVATE routemill_warnings)
+add_test(NAME routemill_convert_in_cmd_and_console
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/console-and-wildcards $<TARGET_FILE:routemill-convert>
+        $<TARGET_FILE:routemill_console_probe> ${PROJECT_SOURCE_DIR})
+
 # The installer that make windows makes: install, association, uninstall.
 add_test(NAME installer_installs_and_uninstalls
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/installer-test ${PROJECT_BINARY_DIR}/Routemill-${PROJECT_VERSION}-win64.exe

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "RunConvert.h"
+#include "TestFiles.h"
+#include "cli/TerminalText.h"
+
+namespace {
+
+TEST(TerminalText, EscapesWhatATerminalActsOnAndNothingElse)
+{
+    const std::string longName(200, 'a');
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"a plain path as it is", "plans/KSEA-KPDX.fms", "plans/KSEA-KPDX.fms"},
+        {"a long path not cut", longName, longName},
+        {"names beyond ASCII kept", "Z\xC3\xBCrich \xE6\x9D\xB1\xE4\xBA\xAC.fms", "Z\xC3\xBCrich \xE6\x9D\xB1\xE4\xBA\xAC.fms"},
+        {"title and clear-screen commands escaped", "evil\x1B]0;PWNED\a\x1B[2J.fms",
+         "evil\\x1B]0;PWNED\\x07\\x1B[2J.fms"},
+        {"a byte that is not UTF-8 escaped", "Z\xFCrich.fms", "Z\\xFCrich.fms"},
+        {"bidi override escaped", "\xE2\x80\xAEgnp.fms", "\\u202Egnp.fms"},
+        {"text escaped before stays", "the first line is \"\\x1B[2J\"", "the first line is \"\\x1B[2J\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TerminalText(row.text), row.expected);
+    }
+}
+
+// Control characters in file and folder names reach the terminal escaped,
+// on standard output and on standard error; the files keep their names.
+class PrintedPaths : public ::testing::Test {
+protected:
+    CTempDir m_dir;
+};
+
+TEST_F(PrintedPaths, ABatchPrintsEveryPathEscaped)
+{
+    const std::string out = m_dir.Path("out\x1B[2J");
+    std::filesystem::create_directory(out);
+    WriteFileBytes(m_dir.Path("evil\x1B]0;PWNED\a.fms"), ReadTestData("xplane_worked_example.fms"));
+    WriteFileBytes(m_dir.Path("red\x1B[31m.txt"), "hello\n");
+    const CConvertRun run =
+        RunConvert({"-d", out, m_dir.Path("evil\x1B]0;PWNED\a.fms"), m_dir.Path("red\x1B[31m.txt")});
+
+    EXPECT_EQ(run.nExitStatus, 1);
+    const std::string p1 = m_dir.Path("evil\\x1B]0;PWNED\\x07.fms") + ": ", p2 = m_dir.Path("red\\x1B[31m.txt") + ": ";
+    EXPECT_EQ(run.strOut, Lines({p1 + kXPlaneDetected, p1 + kSuccess, p2 + kInvalid, p2 + kReadError}));
+    EXPECT_EQ(run.strErr, "routemill-convert: " + m_dir.Path("red\\x1B[31m.txt")
+                              + ": not an FS9, FSX or X-Plane plan (the first line is \"hello\")\n");
+    EXPECT_EQ(ReadFileBytes(out + "/evil\x1B]0;PWNED\a.FP"), ReadTestData("xplane_worked_example.FP"));
+}
+
+TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
+{
+    // A folder we may not write into: as root, the converter runs as nobody.
+    const std::string locked = m_dir.Path("locked\x1B[2J");
+    std::filesystem::create_directory(locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+                                             | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    CRunOptions asUser;
+    if (::geteuid() == 0) {
+        std::filesystem::permissions(m_dir.Path(""), std::filesystem::perms::all);
+        asUser.nUid = 65534;
+    }
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        CRunOptions options;
+        int nExitStatus;
+        std::string strErrStart;
+    };
+    const Row rows[] = {
+        {"a -d folder that is not there", {"-d", m_dir.Path("gone\x1B[2J"), TestDataPath("xplane_worked_example.fms")},
+         {}, 64, "routemill-convert: " + m_dir.Path("gone\\x1B[2J") + ": not an existing folder\n"},
+        {"a reason that names the output's folder", {TestDataPath("xplane_worked_example.fms"), locked + "/x.FP"},
+         asUser, 2,
+         "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") + ": cannot create a temporary file in "
+             + m_dir.Path("locked\\x1B[2J") + ": "},
+        {"an unknown option", {"--\x1B[2J"}, {}, 64, "routemill-convert: unknown option --\\x1B[2J\nUsage: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CConvertRun run = RunConvert(row.args, row.options);
+        EXPECT_EQ(run.nExitStatus, row.nExitStatus);
+        EXPECT_TRUE(run.strErr.starts_with(row.strErrStart)) << run.strErr;
+        EXPECT_EQ(run.strErr.find('\x1B'), std::string::npos) << run.strErr;
+    }
+}
+
+}  // namespace

@@ -7,6 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include "model/WindowsErrorText.h"
+#endif
+
 namespace {
 
 constexpr std::size_t kReadBlock = 1 << 16;
@@ -32,6 +36,35 @@ void AppendUtf8(std::string& text, char32_t codePoint)
 
 }  // namespace
 
+#ifdef _WIN32
+bool OpenInputFile(const std::string& path, std::ifstream& file, std::string* pstrReason)
+{
+    // Looked at through Windows itself first, so that a reason is in its
+    // words ("The system cannot find the file specified"), not the C
+    // library's. A folder would open as an empty file; a named pipe would
+    // wait for a writer that may never come.
+    const HANDLE handle = ::CreateFileW(Widen(path, CP_ACP).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return FailWithReason(pstrReason, WindowsErrorText(::GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool bFolder =
+        ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD nType = ::GetFileType(handle);
+    ::CloseHandle(handle);
+    if (bFolder)
+        return FailWithReason(pstrReason, "is a folder");
+    if (nType == FILE_TYPE_PIPE)
+        return FailWithReason(pstrReason, "is a named pipe, not a file");
+    ::SetLastError(0);
+    file.open(path, std::ios::in | std::ios::binary);
+    if (file.is_open())
+        return true;
+    const DWORD nError = ::GetLastError();
+    return FailWithReason(pstrReason, nError != 0 ? WindowsErrorText(nError) : "cannot be opened");
+}
+#else
 bool OpenInputFile(const std::string& path, std::ifstream& file, std::string* pstrReason)
 {
     // A directory would open as an empty file; opening a named pipe would
@@ -50,6 +83,7 @@ bool OpenInputFile(const std::string& path, std::ifstream& file, std::string* ps
     const int nError = errno;
     return FailWithReason(pstrReason, nError != 0 ? SystemErrorText(nError) : "cannot be opened");
 }
+#endif
 
 bool CInputText::Open(const std::string& path, std::string* pstrReason)
 {

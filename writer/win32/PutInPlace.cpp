@@ -1,0 +1,221 @@
+#include "writer/win32/PutInPlace.h"
+
+#include <mutex>
+#include <new>
+
+#include "model/WideText.h"
+#include "writer/win32/Attributes.h"
+#include "writer/win32/EarlierContent.h"
+#include "writer/win32/TempFile.h"
+#include "writer/win32/WindowsCalls.h"
+
+namespace {
+
+// Writes every piece to file: 0, or the error. A console event stops it
+// (ERROR_OPERATION_ABORTED), and so does a piece that could not be made.
+DWORD WritePieces(HANDLE file, const COutputPieces& pieces)
+{
+    try {
+        std::string piece;
+        while (pieces(piece)) {
+            if (CConsoleEvents::Pending())
+                return ERROR_OPERATION_ABORTED;
+            if (!WriteAll(file, piece.data(), piece.size()))
+                return ::GetLastError();
+        }
+        return CConsoleEvents::Pending() ? ERROR_OPERATION_ABORTED : 0;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (const std::exception&) {
+        return ERROR_OPERATION_ABORTED;
+    }
+}
+
+// The flushed and closed temporary file takes the target's place.
+bool PutTempInPlace(const COutputTarget& target, CTempFile& temp, std::string& strError)
+{
+    const CWindowsCalls& calls = WindowsCalls();
+    std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
+    DWORD nError = 0;
+    bool bExists = target.bExists;
+    if (!bExists) {
+        nError = calls.pfnMoveFileEx(temp.Path().c_str(), target.strPath.c_str(), MOVEFILE_WRITE_THROUGH)
+            ? 0
+            : ::GetLastError();
+        // A file made there meanwhile is replaced like one that was there.
+        bExists = nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS;
+    }
+    if (bExists) {
+        // Tried only once nothing holds the file without sharing its
+        // deletion: a failed ReplaceFileW may leave files of its own behind
+        // (wine's does). Access denied is waited for too: a virus scanner
+        // opens the temporary file as soon as it is closed.
+        nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
+            if (const DWORD nProbe = ProbeForWriting(target, true)) {
+                ::SetLastError(nProbe);
+                return false;
+            }
+            return calls.pfnReplaceFile(target.strPath.c_str(), temp.Path().c_str(), nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                != 0;
+        });
+    }
+    if (nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT || nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The earlier file has left the name (removed, or kept under another
+        // name), and the new content is only in the temporary file: it goes
+        // in by name, so that the path is not left empty.
+        nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
+            return calls.pfnMoveFileEx(temp.Path().c_str(), target.strPath.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                != 0;
+        });
+        if (nError != 0) {
+            // The one copy of the new content stays where it is.
+            strError = FailureText("the earlier file is gone and the new one could not take its name; it is in "
+                                       + Narrow(temp.Path(), CP_ACP),
+                                   nError);
+            temp.Disarm();
+            return false;
+        }
+    }
+    if (nError != 0) {
+        strError = FailureText("cannot put the new file in place", nError);
+        return false;
+    }
+    temp.Disarm();
+    return true;
+}
+
+// strError, then the reason the temporary file could not be removed.
+void RemoveTemp(CTempFile& temp, std::string& strError)
+{
+    std::string strRemove;
+    if (!temp.Remove(strRemove))
+        strError += "; " + strRemove;
+}
+
+}  // namespace
+
+DWORD FlushFolder(const std::wstring& folder)
+{
+    // Errors that mean the file system or the folder does not allow it.
+    auto allowed = [](DWORD nError) {
+        return nError == ERROR_INVALID_FUNCTION || nError == ERROR_NOT_SUPPORTED || nError == ERROR_ACCESS_DENIED
+            || nError == ERROR_INVALID_PARAMETER ? 0 : nError;
+    };
+    CFileHandle handle(WindowsCalls().pfnCreateFile(LongPathForm(folder).c_str(), GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.IsOpen())
+        return allowed(::GetLastError());
+    if (!WindowsCalls().pfnFlushFileBuffers(handle.Get()))
+        return allowed(::GetLastError());
+    return 0;
+}
+
+ReplaceOutcome ReplaceWithNewFile(const COutputTarget& target, const COutputPieces& pieces, std::string& strError)
+{
+    CTempFile temp;
+    DWORD nError = 0;
+    if (!temp.Create(target.Folder(), nError)) {
+        if (target.bExists && nError == ERROR_ACCESS_DENIED)
+            return ReplaceOutcome::kRewriteInPlace;  // a folder where we may write files, not make them
+        strError = FailureText("cannot create a temporary file in " + Narrow(target.Folder(), CP_ACP), nError);
+        return ReplaceOutcome::kFailed;
+    }
+    if (target.bExists && !HasEarlierOwner(temp.Handle(), target)) {
+        if (!temp.Remove(strError))
+            return ReplaceOutcome::kFailed;
+        return ReplaceOutcome::kRewriteInPlace;
+    }
+
+    nError = WritePieces(temp.Handle(), pieces);
+    if (nError == 0 && !WindowsCalls().pfnFlushFileBuffers(temp.Handle()))
+        nError = ::GetLastError();
+    if (nError == 0 && target.bExists)
+        GiveEarlierAttributes(temp.Handle(), target.earlier);
+    const DWORD nClose = temp.Close();
+    if (nError == 0)
+        nError = nClose;
+    if (nError != 0) {
+        strError = FailureText("cannot write", nError);
+        RemoveTemp(temp, strError);
+        return ReplaceOutcome::kFailed;
+    }
+    if (!PutTempInPlace(target, temp, strError)) {
+        RemoveTemp(temp, strError);
+        return ReplaceOutcome::kFailed;
+    }
+    if (const DWORD nFlush = FlushFolder(target.Folder())) {
+        strError = FailureText("the new file is in place, but its folder could not be flushed", nFlush);
+        return ReplaceOutcome::kFailed;
+    }
+    return ReplaceOutcome::kDone;
+}
+
+bool RewriteInPlace(const COutputTarget& target, const COutputPieces& pieces, std::string& strError)
+{
+    CFileHandle file;
+    DWORD nError = RetryWhileHeld(Waiting::kWhileShared, [&] {
+        file.Reset(WindowsCalls().pfnCreateFile(target.strPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file.IsOpen();
+    });
+    if (!file.IsOpen()) {
+        strError = FailureText("cannot open", nError);
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.Get(), &info)) {
+        strError = FailureText("cannot open", ::GetLastError());
+        return false;
+    }
+    if (info.dwVolumeSerialNumber != target.earlier.dwVolumeSerialNumber
+        || info.nFileIndexHigh != target.earlier.nFileIndexHigh || info.nFileIndexLow != target.earlier.nFileIndexLow) {
+        strError = "the file was replaced while it was opened";
+        return false;
+    }
+    CEarlierContent earlier;
+    if (!earlier.Keep(file.Get(), (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, strError))
+        return false;
+
+    // From here until the earlier content is back or the new one complete,
+    // console events wait.
+    std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
+    nError = WritePieces(file.Get(), pieces);
+    if (nError == 0 && !WindowsCalls().pfnSetEndOfFile(file.Get()))
+        nError = ::GetLastError();
+    if (nError == 0 && !WindowsCalls().pfnFlushFileBuffers(file.Get()))
+        nError = ::GetLastError();
+    if (nError != 0) {
+        strError = FailureText("cannot write", nError);
+        if (const DWORD nRestore = earlier.Restore(file.Get()))
+            strError += "; " + FailureText("the earlier content could not be written back", nRestore);
+        return false;
+    }
+    if (const DWORD nClose = file.Close()) {
+        strError = FailureText("the new file is in place, but it could not be closed", nClose);
+        return false;
+    }
+    return true;
+}
+
+bool WriteDirectly(const COutputTarget& target, const COutputPieces& pieces, std::string& strError)
+{
+    CFileHandle device(WindowsCalls().pfnCreateFile(target.strPath.c_str(), GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                    nullptr));
+    if (!device.IsOpen()) {
+        strError = FailureText("cannot open", ::GetLastError());
+        return false;
+    }
+    DWORD nError = WritePieces(device.Get(), pieces);
+    const DWORD nClose = device.Close();
+    if (nError == 0)
+        nError = nClose;
+    if (nError != 0) {
+        strError = FailureText("cannot write", nError);
+        return false;
+    }
+    return true;
+}

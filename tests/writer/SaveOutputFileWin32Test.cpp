@@ -98,6 +98,17 @@ TEST(SaveOutputFileWin32, TargetNearTheLengthLimit)
     const std::string path = folder + name;
     ASSERT_EQ(path.size(), 255u);
 
+    // wine takes longer plain paths than Windows does: every path the
+    // module gives the system must be one that Windows takes.
+    CFakeWindowsCalls fake;
+    fake.before = [](const CCall& call, std::size_t) -> DWORD {
+        for (const std::wstring& given : {call.path, call.other}) {
+            if (given.size() >= MAX_PATH && given.rfind(L"\\\\?\\", 0) != 0) {
+                ADD_FAILURE() << CallName(call.kind) << " of a path too long for Windows: " << Narrow(given);
+            }
+        }
+        return 0;
+    };
     std::string strError;
     ASSERT_TRUE(SaveOutputFile(path, kNew, strError)) << strError;  // new
     EXPECT_EQ(ReadFileBytes(path), kNew);
@@ -105,6 +116,7 @@ TEST(SaveOutputFileWin32, TargetNearTheLengthLimit)
     ASSERT_TRUE(SaveOutputFile(path, kNew, strError)) << strError;  // replaced
     EXPECT_EQ(ReadFileBytes(path), kNew);
     EXPECT_EQ(NamesIn(folder), std::vector<std::wstring>{L"plan.FP"});
+    EXPECT_GT(fake.calls.size(), 0u);
 }
 
 // A file with a second name is rewritten in place: both names see the new

@@ -1,5 +1,6 @@
 // How the Windows output module puts a new file in place, driven through
-// its calls to the system: every result ReplaceFileW can give, and the
+// its calls to the system: every result ReplaceFileW can give (and a new
+// file's MoveFileExW denied for a moment), and the
 // folder flushed once the name is in place.
 
 #include <gtest/gtest.h>
@@ -36,10 +37,11 @@ TEST(PutInPlaceWin32, EveryResultOfReplaceFile)
 {
     struct Row {
         const char* name;
-        DWORD nError;      // what ReplaceFileW gives
-        int nTimes;        // on its first nTimes calls; the real one after
+        DWORD nError;        // what ReplaceFileW (or, for a new file, MoveFileExW) gives
+        int nTimes;          // on its first nTimes calls; the real one after
         bool bSaved;
         const char* reason;  // the start of it, when not saved
+        bool bNewFile = false;
     };
     const Row rows[] = {
         {"replaced file held, let go", ERROR_UNABLE_TO_REMOVE_REPLACED, 2, true, ""},
@@ -49,17 +51,19 @@ TEST(PutInPlaceWin32, EveryResultOfReplaceFile)
         {"access denied, then let go", ERROR_ACCESS_DENIED, 3, true, ""},
         {"access denied for good", ERROR_ACCESS_DENIED, 1000, false, "cannot put the new file in place: "},
         {"another error", ERROR_IO_DEVICE, 1, false, "cannot put the new file in place: "},
+        {"new file, access denied, then let go", ERROR_ACCESS_DENIED, 3, true, "", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CTempDir dir;
         CTempDir elsewhere;
         const std::string path = dir.Path("plan.FP");
-        WriteFileBytes(path, kEarlier);
+        if (!row.bNewFile)
+            WriteFileBytes(path, kEarlier);
         CFakeWindowsCalls fake;
-        int nReplaces = 0;
+        int nCalls = 0;
         fake.before = [&](const CCall& call, std::size_t) -> DWORD {
-            if (call.kind != CallKind::kReplace || nReplaces++ >= row.nTimes)
+            if (call.kind != (row.bNewFile ? CallKind::kMove : CallKind::kReplace) || nCalls++ >= row.nTimes)
                 return 0;
             ActAsReplaceFailed(row.nError, call.path, Widen(elsewhere.Path("aside.FP")));
             return row.nError;

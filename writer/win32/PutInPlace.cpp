@@ -115,17 +115,18 @@ bool PutTempInPlace(const COutputTarget& target, CTempFile& temp, std::string& s
     DWORD nError = 0;
     bool bExists = target.bExists;
     if (!bExists) {
-        nError = calls.pfnMoveFileEx(temp.Path().c_str(), target.strPath.c_str(), MOVEFILE_WRITE_THROUGH)
-            ? 0
-            : ::GetLastError();
+        // Access denied is waited for: a virus scanner opens the temporary
+        // file as soon as it is closed.
+        nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
+            return calls.pfnMoveFileEx(temp.Path().c_str(), target.strPath.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        });
         // A file made there meanwhile is replaced like one that was there.
         bExists = nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS;
     }
     if (bExists) {
         // Tried only once nothing holds the file without sharing its
         // deletion: a failed ReplaceFileW may leave files of its own behind
-        // (wine's does). Access denied is waited for too: a virus scanner
-        // opens the temporary file as soon as it is closed.
+        // (wine's does). Access denied is waited for here too.
         nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
             if (const DWORD nProbe = ProbeForWriting(target, true)) {
                 ::SetLastError(nProbe);

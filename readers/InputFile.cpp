@@ -12,6 +12,10 @@
 #include <system_error>
 #include <vector>
 
+#ifdef _WIN32
+#include "model/WindowsErrorText.h"
+#endif
+
 namespace {
 
 constexpr std::size_t kReadBlock = 1 << 16;
@@ -193,16 +197,30 @@ std::istream& CInputFile::Stream()
 #ifdef _WIN32
 bool CInputFile::Open(const std::string& path, std::string* pstrReason)
 {
-    // A folder would open as an empty file.
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return FailWithReason(pstrReason, SystemErrorText(EISDIR));
-    errno = 0;
+    // Looked at through Windows itself first, so that a reason is in its
+    // words ("The system cannot find the file specified"), not the C
+    // library's. A folder would open as an empty file; a named pipe would
+    // wait for a writer that may never come.
+    const HANDLE handle = ::CreateFileW(Widen(path, CP_ACP).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return FailWithReason(pstrReason, WindowsErrorText(::GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool bFolder =
+        ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD nType = ::GetFileType(handle);
+    ::CloseHandle(handle);
+    if (bFolder)
+        return FailWithReason(pstrReason, "is a folder");
+    if (nType == FILE_TYPE_PIPE)
+        return FailWithReason(pstrReason, "is a named pipe, not a file");
+    ::SetLastError(0);
     m_file.open(path, std::ios::in | std::ios::binary);
     if (m_file.is_open())
         return true;
-    const int nError = errno;
-    return FailWithReason(pstrReason, nError != 0 ? SystemErrorText(nError) : "cannot be opened");
+    const DWORD nError = ::GetLastError();
+    return FailWithReason(pstrReason, nError != 0 ? WindowsErrorText(nError) : "cannot be opened");
 }
 #else
 bool CInputFile::Open(const std::string& path, std::string* pstrReason)

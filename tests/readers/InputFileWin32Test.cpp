@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "model/WindowsErrorText.h"
 #include "model/WideText.h"
 #include "convert/ConvertPlan.h"
 #include "readers/DetectInputKind.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+// Windows' own words, as the output's reasons are, not the C library's.
 TEST(OpenInputFile, ReasonIsTheSystemsText)
 {
     CTempDir dir;
@@ -25,9 +27,9 @@ TEST(OpenInputFile, ReasonIsTheSystemsText)
         std::string expected;
     };
     const Row rows[] = {
-        {"missing file", dir.Path("missing.pln"), "No such file or directory"},
-        {"missing folder", dir.Path("missing\\plan.pln"), "No such file or directory"},
-        {"folder", dir.Path(""), "Is a directory"},
+        {"missing file", dir.Path("missing.pln"), WindowsErrorText(ERROR_FILE_NOT_FOUND)},
+        {"missing folder", dir.Path("missing\\plan.pln"), WindowsErrorText(ERROR_PATH_NOT_FOUND)},
+        {"folder", dir.Path(""), "is a folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -50,7 +52,7 @@ TEST(OpenInputFile, FileHeldByAnotherProgram)
     CInputFile file;
     std::string strReason;
     EXPECT_FALSE(OpenInputFile(path, file, &strReason));
-    EXPECT_FALSE(strReason.empty());
+    EXPECT_EQ(strReason, WindowsErrorText(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(ConvertFlightPlan(DetectInputKind(path), path, dir.Path("out.FP")), CONVERT_READ_ERROR);
     ::CloseHandle(held);
     EXPECT_EQ(DetectInputKind(path), INPUT_XPLANE);

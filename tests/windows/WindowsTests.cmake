@@ -1,3 +1,13 @@
+# The output module failed or ended at each of its calls to the system, one
+# child process per call: the path holds the earlier file or the new one whole.
+add_executable(routemill_output_sweep windows/OutputSweep.cpp writer/FakeWindowsCalls.cpp)
+target_include_directories(routemill_output_sweep PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../writer)
+target_link_libraries(routemill_output_sweep PRIVATE routemill_core routemill_test_support routemill_warnings
+    GTest::gtest)
+routemill_windows_manifest(routemill_output_sweep)
+add_test(NAME windows_output_sweep COMMAND routemill_output_sweep)
+set_tests_properties(windows_output_sweep PROPERTIES TIMEOUT 600)
+
 # Tests of the Windows build that run scripts rather than test programs; all
 # run Windows programs through scripts/wine-run, so only in the cross build.
 if(NOT CMAKE_CROSSCOMPILING)

@@ -1,0 +1,308 @@
+#include "writer/win32/PutInPlace.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "model/WideText.h"
+#include "writer/EarlierContent.h"
+#include "writer/win32/Attributes.h"
+#include "writer/win32/TempFile.h"
+#include "writer/win32/WindowsCalls.h"
+
+namespace {
+
+// An open file as the earlier content is kept from it and written back to it.
+class CHandleContent : public IFileContent {
+public:
+    explicit CHandleContent(HANDLE handle, bool bOwned = false) : m_handle(handle), m_bOwned(bOwned) {}
+    ~CHandleContent() override
+    {
+        if (m_bOwned)
+            ::CloseHandle(m_handle);
+    }
+    CHandleContent(const CHandleContent&) = delete;
+    CHandleContent& operator=(const CHandleContent&) = delete;
+
+    bool ReadAt(std::uint64_t nOffset, char* p, std::size_t nSize, std::size_t& nRead, unsigned long& nError) override
+    {
+        DWORD nGot = 0;
+        const DWORD nWant = nSize > (1u << 30) ? (1u << 30) : static_cast<DWORD>(nSize);
+        if (!SeekTo(m_handle, nOffset) || !WindowsCalls().pfnReadFile(m_handle, p, nWant, &nGot, nullptr))
+            return Failed(nError);
+        nRead = nGot;
+        return true;
+    }
+    bool WriteAt(std::uint64_t nOffset, std::string_view data, unsigned long& nError) override
+    {
+        return (SeekTo(m_handle, nOffset) && WriteAll(m_handle, data.data(), data.size())) || Failed(nError);
+    }
+    bool GetSize(std::uint64_t& nSize, unsigned long& nError) override
+    {
+        LARGE_INTEGER size;
+        if (!::GetFileSizeEx(m_handle, &size))
+            return Failed(nError);
+        nSize = static_cast<std::uint64_t>(size.QuadPart);
+        return true;
+    }
+    bool Truncate(std::uint64_t nSize, unsigned long& nError) override
+    {
+        return (SeekTo(m_handle, nSize) && WindowsCalls().pfnSetEndOfFile(m_handle)) || Failed(nError);
+    }
+    bool Sync(unsigned long& nError) override
+    {
+        return WindowsCalls().pfnFlushFileBuffers(m_handle) || Failed(nError);
+    }
+
+private:
+    static bool Failed(unsigned long& nError)
+    {
+        nError = ::GetLastError();
+        return false;
+    }
+    HANDLE m_handle;
+    bool m_bOwned;
+};
+
+// A temporary file for earlier content too large for memory, gone when closed.
+std::unique_ptr<IFileContent> MakeAside(std::string& strWhere, unsigned long& nError)
+{
+    wchar_t szFolder[MAX_PATH + 1];
+    wchar_t szName[MAX_PATH + 1];
+    if (!::GetTempPathW(MAX_PATH + 1, szFolder) || !::GetTempFileNameW(szFolder, L"rtm", 0, szName)) {
+        nError = ::GetLastError();
+        return nullptr;
+    }
+    strWhere = Narrow(szFolder, CP_ACP);
+    const HANDLE handle = WindowsCalls().pfnCreateFile(szName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        nError = ::GetLastError();
+        ::DeleteFileW(szName);
+        return nullptr;
+    }
+    return std::make_unique<CHandleContent>(handle, true);
+}
+
+// Writes every piece to file: 0, or the error. A console event stops it
+// (ERROR_OPERATION_ABORTED), and so does a piece that could not be made.
+// nWritten counts the bytes written, a failed write's included.
+DWORD WritePieces(HANDLE file, const COutputPieces& pieces, ULONGLONG& nWritten)
+{
+    try {
+        std::string piece;
+        while (pieces(piece)) {
+            if (CConsoleEvents::Pending())
+                return ERROR_OPERATION_ABORTED;
+            nWritten += piece.size();
+            if (!WriteAll(file, piece.data(), piece.size()))
+                return ::GetLastError();
+        }
+        return CConsoleEvents::Pending() ? ERROR_OPERATION_ABORTED : 0;
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (const std::exception&) {
+        return ERROR_OPERATION_ABORTED;
+    }
+}
+
+// The flushed and closed temporary file takes the target's place.
+bool PutTempInPlace(const COutputTarget& target, CTempFile& temp, std::string& strError)
+{
+    const CWindowsCalls& calls = WindowsCalls();
+    std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
+    DWORD nError = 0;
+    bool bExists = target.bExists;
+    if (!bExists) {
+        // Access denied is waited for: a virus scanner opens the temporary
+        // file as soon as it is closed.
+        nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
+            return calls.pfnMoveFileEx(temp.Path().c_str(), target.strPath.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        });
+        // A file made there meanwhile is replaced like one that was there.
+        bExists = nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS;
+    }
+    if (bExists) {
+        // Tried only once nothing holds the file without sharing its
+        // deletion: a failed ReplaceFileW may leave files of its own behind
+        // (wine's does). Access denied is waited for here too.
+        nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
+            if (const DWORD nProbe = ProbeForWriting(target, true)) {
+                ::SetLastError(nProbe);
+                return false;
+            }
+            return calls.pfnReplaceFile(target.strPath.c_str(), temp.Path().c_str(), nullptr,
+                                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                != 0;
+        });
+    }
+    if (nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT || nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The earlier file has left the name (removed, or kept under another
+        // name), and the new content is only in the temporary file: it goes
+        // in by name, so that the path is not left empty.
+        nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
+            return calls.pfnMoveFileEx(temp.Path().c_str(), target.strPath.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                != 0;
+        });
+        if (nError != 0) {
+            // The one copy of the new content stays where it is.
+            strError = FailureText("the earlier file is gone and the new one could not take its name; it is in "
+                                       + Narrow(temp.Path(), CP_ACP),
+                                   nError);
+            temp.Disarm();
+            return false;
+        }
+    }
+    if (nError != 0) {
+        strError = FailureText("cannot put the new file in place", nError);
+        return false;
+    }
+    temp.Disarm();
+    return true;
+}
+
+// strError, then the reason the temporary file could not be removed.
+void RemoveTemp(CTempFile& temp, std::string& strError)
+{
+    std::string strRemove;
+    if (!temp.Remove(strRemove))
+        strError += "; " + strRemove;
+}
+
+}  // namespace
+
+DWORD FlushFolder(const std::wstring& folder)
+{
+    // Errors that mean the file system or the folder does not allow it.
+    auto allowed = [](DWORD nError) {
+        return nError == ERROR_INVALID_FUNCTION || nError == ERROR_NOT_SUPPORTED || nError == ERROR_ACCESS_DENIED
+            || nError == ERROR_INVALID_PARAMETER ? 0 : nError;
+    };
+    CFileHandle handle(WindowsCalls().pfnCreateFile(LongPathForm(folder).c_str(), GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.IsOpen())
+        return allowed(::GetLastError());
+    if (!WindowsCalls().pfnFlushFileBuffers(handle.Get()))
+        return allowed(::GetLastError());
+    return 0;
+}
+
+ReplaceOutcome ReplaceWithNewFile(const COutputTarget& target, const COutputPieces& pieces, std::string& strError)
+{
+    CTempFile temp;
+    DWORD nError = 0;
+    if (!temp.Create(target.Folder(), nError)) {
+        if (target.bExists && nError == ERROR_ACCESS_DENIED)
+            return ReplaceOutcome::kRewriteInPlace;  // a folder where we may write files, not make them
+        strError = FailureText("cannot create a temporary file in " + Narrow(target.Folder(), CP_ACP), nError);
+        return ReplaceOutcome::kFailed;
+    }
+    if (target.bExists && !HasEarlierOwner(temp.Handle(), target)) {
+        if (!temp.Remove(strError))
+            return ReplaceOutcome::kFailed;
+        return ReplaceOutcome::kRewriteInPlace;
+    }
+
+    ULONGLONG nWritten = 0;
+    nError = WritePieces(temp.Handle(), pieces, nWritten);
+    if (nError == 0 && !WindowsCalls().pfnFlushFileBuffers(temp.Handle()))
+        nError = ::GetLastError();
+    if (nError == 0 && target.bExists)
+        GiveEarlierAttributes(temp.Handle(), target.earlier);
+    const DWORD nClose = temp.Close();
+    if (nError == 0)
+        nError = nClose;
+    if (nError != 0) {
+        strError = FailureText("cannot write", nError);
+        RemoveTemp(temp, strError);
+        return ReplaceOutcome::kFailed;
+    }
+    if (!PutTempInPlace(target, temp, strError)) {
+        RemoveTemp(temp, strError);
+        return ReplaceOutcome::kFailed;
+    }
+    if (const DWORD nFlush = FlushFolder(target.Folder())) {
+        strError = FailureText("the new file is in place, but its folder could not be flushed", nFlush);
+        return ReplaceOutcome::kFailed;
+    }
+    return ReplaceOutcome::kDone;
+}
+
+bool RewriteInPlace(const COutputTarget& target, const COutputPieces& pieces, std::string& strError)
+{
+    CFileHandle file;
+    DWORD nError = RetryWhileHeld(Waiting::kWhileShared, [&] {
+        file.Reset(WindowsCalls().pfnCreateFile(target.strPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file.IsOpen();
+    });
+    if (!file.IsOpen()) {
+        strError = FailureText("cannot open", nError);
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.Get(), &info)) {
+        strError = FailureText("cannot open", ::GetLastError());
+        return false;
+    }
+    if (info.dwVolumeSerialNumber != target.earlier.dwVolumeSerialNumber
+        || info.nFileIndexHigh != target.earlier.nFileIndexHigh || info.nFileIndexLow != target.earlier.nFileIndexLow) {
+        strError = "the file was replaced while it was opened";
+        return false;
+    }
+    CHandleContent content(file.Get());
+    CEarlierContent earlier(MakeAside);
+    if (!earlier.Keep(content, (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow)) {
+        strError = FailureText(earlier.What(), earlier.Error());
+        return false;
+    }
+    if (!SeekTo(file.Get(), 0)) {
+        strError = FailureText("cannot read the earlier content", ::GetLastError());
+        return false;
+    }
+
+    // From here until the earlier content is back or the new one complete,
+    // console events wait.
+    std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
+    ULONGLONG nWritten = 0;
+    nError = WritePieces(file.Get(), pieces, nWritten);
+    if (nError == 0 && !WindowsCalls().pfnSetEndOfFile(file.Get()))
+        nError = ::GetLastError();
+    if (nError == 0 && !WindowsCalls().pfnFlushFileBuffers(file.Get()))
+        nError = ::GetLastError();
+    if (nError != 0) {
+        strError = FailureText("cannot write", nError);
+        if (!earlier.Restore(content, nWritten))
+            strError += "; " + FailureText(earlier.What(), earlier.Error());
+        return false;
+    }
+    if (const DWORD nClose = file.Close()) {
+        strError = FailureText("the new file is in place, but it could not be closed", nClose);
+        return false;
+    }
+    return true;
+}
+
+bool WriteDirectly(const COutputTarget& target, const COutputPieces& pieces, std::string& strError)
+{
+    CFileHandle device(WindowsCalls().pfnCreateFile(target.strPath.c_str(), GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                    nullptr));
+    if (!device.IsOpen()) {
+        strError = FailureText("cannot open", ::GetLastError());
+        return false;
+    }
+    ULONGLONG nWritten = 0;
+    DWORD nError = WritePieces(device.Get(), pieces, nWritten);
+    const DWORD nClose = device.Close();
+    if (nError == 0)
+        nError = nClose;
+    if (nError != 0) {
+        strError = FailureText("cannot write", nError);
+        return false;
+    }
+    return true;
+}

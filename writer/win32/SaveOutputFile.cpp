@@ -1,0 +1,91 @@
+// SaveOutputFile on Windows: looks at the path and picks the way the new
+// content takes its place (writer/win32/PutInPlace.h).
+//
+// Paths are 8-bit strings in the process code page, which the programs'
+// manifests set to UTF-8; every call to the system takes them as UTF-16.
+// A read-only file is refused. A file another program holds open (a virus
+// scanner, an editor) is tried again for a short while. Reasons carry the
+// system's text from FormatMessageW, once, and never the output path: the
+// caller names it.
+
+#include "writer/OutputFile.h"
+
+#include <new>
+
+#include "model/WindowsErrorText.h"
+#include "writer/win32/OutputTarget.h"
+#include "writer/win32/PutInPlace.h"
+#include "writer/win32/TempFile.h"
+#include "writer/win32/WindowsCalls.h"
+
+namespace {
+
+bool Save(const std::string& path, const COutputPieces& pieces, std::string& strError)
+{
+    COutputTarget target;
+    if (!LookAtOutputPath(path, target, strError))
+        return false;
+    if (target.IsFolder()) {
+        strError = "is a folder";
+        return false;
+    }
+    // A read-only file is the user's word that it stays as it is.
+    if (target.IsReadOnly()) {
+        strError = "cannot write: the file is read-only";
+        return false;
+    }
+
+    const CConsoleEvents events;
+    if (target.bDevice)
+        return WriteDirectly(target, pieces, strError);
+
+    // Replaced, unless another name links to the file: ReplaceFileW would
+    // leave that name with the earlier content.
+    bool bReplace = !target.HasOtherNames();
+
+    // A file we may not write is not replaced behind its back (its access
+    // list says so, or another program holds it and does not let go). One we
+    // may write but not delete is rewritten in place.
+    if (target.bExists) {
+        DWORD nError = RetryWhileHeld(Waiting::kWhileShared, [&] {
+            const DWORD nProbe = ProbeForWriting(target, bReplace);
+            ::SetLastError(nProbe);
+            return nProbe == 0;
+        });
+        if (bReplace && nError == ERROR_ACCESS_DENIED && ProbeForWriting(target, false) == 0) {
+            bReplace = false;
+            nError = 0;
+        }
+        if (nError != 0) {
+            strError = FailureText("cannot write", nError);
+            return false;
+        }
+    }
+
+    if (bReplace) {
+        switch (ReplaceWithNewFile(target, pieces, strError)) {
+        case ReplaceOutcome::kDone:
+            return true;
+        case ReplaceOutcome::kFailed:
+            return false;
+        case ReplaceOutcome::kRewriteInPlace:
+            break;
+        }
+    }
+    return RewriteInPlace(target, pieces, strError);
+}
+
+}  // namespace
+
+bool SaveOutputFile(const std::string& path, const COutputPieces& pieces, std::string& strError)
+{
+    strError.clear();
+    try {
+        return Save(path, pieces, strError);
+    } catch (const std::bad_alloc&) {
+        // What was changed is put back on the way out; a rewrite in place
+        // puts back the earlier content itself.
+        strError = WindowsErrorText(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+}

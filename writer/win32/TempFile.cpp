@@ -1,0 +1,138 @@
+#include "writer/win32/TempFile.h"
+
+#include <atomic>
+#include <random>
+
+#include "model/WideText.h"
+#include "writer/win32/WindowsCalls.h"
+
+namespace {
+
+std::mutex g_lock;
+std::wstring g_strTempPath;                // the temporary file to remove (under g_lock)
+bool g_bTempArmed = false;                 // g_strTempPath names our temporary file (under g_lock)
+std::atomic<bool> g_bEventPending{false};  // an event waits for a rewrite in place to end
+
+// Runs on a thread of its own.
+BOOL WINAPI OnConsoleEvent(DWORD nEvent)
+{
+    switch (nEvent) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        break;
+    default:
+        return FALSE;
+    }
+    g_bEventPending.store(true);
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_bTempArmed) {
+        WindowsCalls().pfnDeleteFile(g_strTempPath.c_str());
+        g_bTempArmed = false;
+    }
+    // Then what these events do by default: end the program. The lock stays
+    // taken so that nothing more is written meanwhile.
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+std::wstring RandomSuffix()
+{
+    static constexpr wchar_t kAlphabet[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    std::wstring suffix;
+    for (int i = 0; i < 10; ++i)
+        suffix += kAlphabet[device() % (std::size(kAlphabet) - 1)];
+    return suffix;
+}
+
+}  // namespace
+
+CConsoleEvents::CConsoleEvents()
+{
+    g_bEventPending.store(false);
+    m_bInstalled = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+}
+
+CConsoleEvents::~CConsoleEvents()
+{
+    if (m_bInstalled)
+        ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+}
+
+bool CConsoleEvents::Pending()
+{
+    return g_bEventPending.load();
+}
+
+std::mutex& CConsoleEvents::Lock()
+{
+    return g_lock;
+}
+
+std::wstring LongPathForm(const std::wstring& path)
+{
+    if (path.size() < MAX_PATH || path.rfind(L"\\\\?\\", 0) == 0)
+        return path;
+    if (path.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+CTempFile::~CTempFile()
+{
+    std::string strIgnored;
+    Remove(strIgnored);
+}
+
+bool CTempFile::Create(const std::wstring& folder, DWORD& nError)
+{
+    for (int nTry = 0; nTry < 100; ++nTry) {
+        m_strPath = LongPathForm(folder + L"\\.routemill-" + RandomSuffix());
+        // Under the lock until the handler knows the file is ours to remove.
+        std::lock_guard<std::mutex> lock(g_lock);
+        // FILE_SHARE_DELETE: the console handler may remove it while open.
+        m_handle = WindowsCalls().pfnCreateFile(m_strPath.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_DELETE,
+                                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (m_handle != INVALID_HANDLE_VALUE) {
+            g_strTempPath = m_strPath;
+            g_bTempArmed = true;
+            return true;
+        }
+        nError = ::GetLastError();
+        if (nError != ERROR_FILE_EXISTS && nError != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    m_strPath.clear();
+    return false;
+}
+
+DWORD CTempFile::Close()
+{
+    const HANDLE handle = m_handle;
+    m_handle = INVALID_HANDLE_VALUE;
+    return handle != INVALID_HANDLE_VALUE && !::CloseHandle(handle) ? ::GetLastError() : 0;
+}
+
+void CTempFile::Disarm()
+{
+    g_bTempArmed = false;
+    m_strPath.clear();
+}
+
+bool CTempFile::Remove(std::string& strError)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    Close();
+    if (m_strPath.empty())
+        return true;
+    g_bTempArmed = false;
+    const std::wstring path = std::move(m_strPath);
+    m_strPath.clear();
+    if (!WindowsCalls().pfnDeleteFile(path.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        strError = FailureText("could not remove the temporary file " + Narrow(path, CP_ACP), ::GetLastError());
+        return false;
+    }
+    return true;
+}

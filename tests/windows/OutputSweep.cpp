@@ -1,7 +1,8 @@
 // The Windows output module failed or ended at each call it makes, one run
 // per call: a child process (this program with --child) saves a plan while
 // its calls go through a table that fails the chosen one with an error, or
-// ends the process (TerminateProcess) as it is entered. Afterwards the path
+// stops there and is ended by this program (TerminateProcess) as the call is
+// entered. Afterwards the path
 // must hold the earlier file byte for byte or the complete new one, and no
 // temporary file may be left:
 // - exit 0: the new file;
@@ -12,15 +13,19 @@
 //   counted and listed, not failed.
 // Scenarios: a new output; an existing one of one name, replaced; one with a
 // second hard link, rewritten in place, over a longer and over a shorter
-// earlier file. Every result ReplaceFileW can give is driven (1175, 1176 and
-// 1177 with their effects on the files, access denied).
+// earlier file, and over one too large to keep in memory. Every result
+// ReplaceFileW can give is driven (1175, 1176 and 1177 with their effects on
+// the files, access denied). Of a call that repeats with the size of the
+// file, the first, the one halfway and the last are swept.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -36,6 +41,10 @@
 namespace {
 
 constexpr int kEndedStatus = 0xDEAD;
+
+// The child's end: an event it sets when it reaches the call to end at,
+// inherited under this name in its environment.
+constexpr wchar_t kEndEventVariable[] = L"ROUTEMILL_SWEEP_END_EVENT";
 
 // The plan the child writes, in three pieces.
 std::string NewPiece(int nPiece)
@@ -79,8 +88,13 @@ int RunChild(int argc, char** argv)
     fake.before = [&](const CCall& call, std::size_t) -> DWORD {
         if (action == "count" || call.kind != kind || ++seen[call.kind] != nNth)
             return 0;
-        if (action == "end")
-            ::TerminateProcess(::GetCurrentProcess(), kEndedStatus);
+        if (action == "end") {
+            // Ended from outside, as a crash or a kill would end it.
+            wchar_t szEvent[32] = L"";
+            ::GetEnvironmentVariableW(kEndEventVariable, szEvent, 32);
+            ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::wcstoull(szEvent, nullptr, 10))));
+            ::Sleep(INFINITE);
+        }
         if (call.kind == CallKind::kReplace && nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
             ::DeleteFileW(call.path.c_str());
         if (call.kind == CallKind::kReplace && nError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
@@ -120,20 +134,42 @@ int RunSelf(const std::vector<std::string>& arguments)
         return -1;
     std::string commandLine = Quoted(Narrow(szProgram)) + " --child";
     for (const std::string& argument : arguments)
-        commandLine += " " + Quoted(argument);
+    {
+        commandLine += ' ';
+        commandLine += Quoted(argument);
+    }
     std::wstring wide = Widen(commandLine);
+
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE reached = ::CreateEventW(&inherited, TRUE, FALSE, nullptr);
+    if (!reached)
+        return -1;
+    ::SetEnvironmentVariableW(kEndEventVariable,
+                              std::to_wstring(static_cast<std::uintptr_t>(reinterpret_cast<std::uintptr_t>(reached)))
+                                  .c_str());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(szProgram, wide.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    if (!::CreateProcessW(szProgram, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        ::CloseHandle(reached);
         return -1;
+    }
     DWORD nStatus = static_cast<DWORD>(-1);
-    if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+    const HANDLE waited[] = {process.hProcess, reached};
+    const DWORD nWait = ::WaitForMultipleObjects(2, waited, FALSE, 60000);
+    if (nWait == WAIT_OBJECT_0 + 1) {
+        ::TerminateProcess(process.hProcess, kEndedStatus);
+        ::WaitForSingleObject(process.hProcess, 60000);
+    } else if (nWait != WAIT_OBJECT_0) {
+        ::TerminateProcess(process.hProcess, 1);  // hung: reported by its status
+        ::WaitForSingleObject(process.hProcess, 60000);
+        nStatus = static_cast<DWORD>(-2);
+    }
+    if (nStatus != static_cast<DWORD>(-2))
         ::GetExitCodeProcess(process.hProcess, &nStatus);
-    else
-        ::TerminateProcess(process.hProcess, 1);
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
+    ::CloseHandle(reached);
     return static_cast<int>(nStatus);
 }
 
@@ -231,7 +267,7 @@ void RunOnce(const CScenario& scenario, const std::vector<std::string>& action, 
             }
         }
     } else {
-        violation("exit status " + std::to_string(nStatus));
+        violation(nStatus == -2 ? std::string("no end within a minute") : "exit status " + std::to_string(nStatus));
     }
 
     if (scenario.bSecondName && !SameFile(path, other))
@@ -270,6 +306,9 @@ TEST(OutputSweepWin32, EveryCallFailedOrEnded)
         {"replaced", true, false, 500},
         {"in place over a longer file", true, true, 5000},
         {"in place over a shorter file", true, true, 500},
+        // Beyond what is kept in memory: the earlier content goes to a
+        // temporary file of its own, and comes back from there.
+        {"in place over a file kept aside", true, true, 33 * 1024 * 1024},
     };
     CTally tally;
     for (const CScenario& scenario : scenarios) {
@@ -293,6 +332,11 @@ TEST(OutputSweepWin32, EveryCallFailedOrEnded)
                 calls.emplace_back(name, ++seen[name]);
             ASSERT_FALSE(calls.empty()) << scenario.name;
             for (const auto& [name, nNth] : calls) {
+                // Of a call that repeats with the size of the file, the first,
+                // the one halfway and the last.
+                const int nAll = seen[name];
+                if (nAll > 8 && nNth != 1 && nNth != nAll / 2 && nNth != nAll)
+                    continue;
                 RunOnce(scenario, {"end", name, std::to_string(nNth)}, tally);
                 for (const DWORD nError : ErrorsFor(KindNamed(name)))
                     RunOnce(scenario, {"fail", name, std::to_string(nNth), std::to_string(nError)}, tally);

@@ -1,89 +1,16 @@
 #include "writer/win32/PutInPlace.h"
 
-#include <cstdint>
-#include <memory>
 #include <mutex>
 #include <new>
 
 #include "model/WideText.h"
 #include "writer/EarlierContent.h"
 #include "writer/win32/Attributes.h"
+#include "writer/win32/HandleContent.h"
 #include "writer/win32/TempFile.h"
 #include "writer/win32/WindowsCalls.h"
 
 namespace {
-
-// An open file as the earlier content is kept from it and written back to it.
-class CHandleContent : public IFileContent {
-public:
-    explicit CHandleContent(HANDLE handle, bool bOwned = false) : m_handle(handle), m_bOwned(bOwned) {}
-    ~CHandleContent() override
-    {
-        if (m_bOwned)
-            ::CloseHandle(m_handle);
-    }
-    CHandleContent(const CHandleContent&) = delete;
-    CHandleContent& operator=(const CHandleContent&) = delete;
-
-    bool ReadAt(std::uint64_t nOffset, char* p, std::size_t nSize, std::size_t& nRead, unsigned long& nError) override
-    {
-        DWORD nGot = 0;
-        const DWORD nWant = nSize > (1u << 30) ? (1u << 30) : static_cast<DWORD>(nSize);
-        if (!SeekTo(m_handle, nOffset) || !WindowsCalls().pfnReadFile(m_handle, p, nWant, &nGot, nullptr))
-            return Failed(nError);
-        nRead = nGot;
-        return true;
-    }
-    bool WriteAt(std::uint64_t nOffset, std::string_view data, unsigned long& nError) override
-    {
-        return (SeekTo(m_handle, nOffset) && WriteAll(m_handle, data.data(), data.size())) || Failed(nError);
-    }
-    bool GetSize(std::uint64_t& nSize, unsigned long& nError) override
-    {
-        LARGE_INTEGER size;
-        if (!::GetFileSizeEx(m_handle, &size))
-            return Failed(nError);
-        nSize = static_cast<std::uint64_t>(size.QuadPart);
-        return true;
-    }
-    bool Truncate(std::uint64_t nSize, unsigned long& nError) override
-    {
-        return (SeekTo(m_handle, nSize) && WindowsCalls().pfnSetEndOfFile(m_handle)) || Failed(nError);
-    }
-    bool Sync(unsigned long& nError) override
-    {
-        return WindowsCalls().pfnFlushFileBuffers(m_handle) || Failed(nError);
-    }
-
-private:
-    static bool Failed(unsigned long& nError)
-    {
-        nError = ::GetLastError();
-        return false;
-    }
-    HANDLE m_handle;
-    bool m_bOwned;
-};
-
-// A temporary file for earlier content too large for memory, gone when closed.
-std::unique_ptr<IFileContent> MakeAside(std::string& strWhere, unsigned long& nError)
-{
-    wchar_t szFolder[MAX_PATH + 1];
-    wchar_t szName[MAX_PATH + 1];
-    if (!::GetTempPathW(MAX_PATH + 1, szFolder) || !::GetTempFileNameW(szFolder, L"rtm", 0, szName)) {
-        nError = ::GetLastError();
-        return nullptr;
-    }
-    strWhere = Narrow(szFolder, CP_ACP);
-    const HANDLE handle = WindowsCalls().pfnCreateFile(szName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        nError = ::GetLastError();
-        ::DeleteFileW(szName);
-        return nullptr;
-    }
-    return std::make_unique<CHandleContent>(handle, true);
-}
 
 // Writes every piece to file: 0, or the error. A console event stops it
 // (ERROR_OPERATION_ABORTED), and so does a piece that could not be made.
@@ -254,7 +181,7 @@ bool RewriteInPlace(const COutputTarget& target, const COutputPieces& pieces, st
         return false;
     }
     CHandleContent content(file.Get());
-    CEarlierContent earlier(MakeAside);
+    CEarlierContent earlier(MakeEarlierContentAside);
     if (!earlier.Keep(content, (static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow)) {
         strError = FailureText(earlier.What(), earlier.Error());
         return false;

@@ -6,6 +6,9 @@
 
 bool HasWildcards(std::string_view path)
 {
+    // The "?" of a long path's prefix ("\\?\C:\...") is no wildcard.
+    if (path.starts_with("\\\\?\\"))
+        path.remove_prefix(4);
     return path.find_first_of("*?") != std::string_view::npos;
 }
 

@@ -8,7 +8,7 @@
 // themselves (the command prompt passes "*.pln" on as it is).
 
 // Whether path asks for files by a pattern: it holds "*" or "?", which no
-// Windows file name holds.
+// Windows file name holds (the prefix of "\\?\C:\plans\a.pln" aside).
 bool HasWildcards(std::string_view path);
 
 // The files that the last part of strPattern matches as Windows matches

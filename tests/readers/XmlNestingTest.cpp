@@ -33,8 +33,9 @@ void ExpectSameDepthAsTinyXml(const std::string& text)
     const std::size_t nDepth = TinyXmlDepth(text);
     std::string reason;
     EXPECT_TRUE(CheckXmlNesting(text, reason, nDepth)) << reason;
-    if (nDepth > 0)
+    if (nDepth > 0) {
         EXPECT_FALSE(CheckXmlNesting(text, reason, nDepth - 1));
+    }
 }
 
 std::string Repeat(const std::string& text, int nTimes)

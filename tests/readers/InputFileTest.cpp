@@ -121,7 +121,9 @@ TEST(OpenInputFile, SwappedForAPipeWhileOpening)
 
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string env = "ROUTEMILL_OPEN_PATH=" + path;
-    std::vector<std::string> args = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E", env, "-P", path,
+    // (LeakSanitizer cannot work under ptrace.)
+    std::vector<std::string> args = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E", env, "-E",
+                                     "ASAN_OPTIONS=detect_leaks=0", "-P", path,
                                      "-e", "trace=%file", "-e", "inject=%file:delay_exit=1000000", self,
                                      "--gtest_filter=OpenInputFile.DetectsTheNamedFile"};
     std::vector<char*> argv;

@@ -106,11 +106,17 @@ bool GiveEarlierAttributes(int nFile, int nEarlier, const struct stat& earlier)
     // The attributes after the owner (a change of owner drops some, such as
     // file capabilities) and before the mode, which an access list's mask
     // entry follows.
-    if (!CopyAttributes(nFile, nEarlier) || !GiveEarlierMode(nFile, earlier))
+    if (!CopyAttributes(nFile, nEarlier))
         return false;
-    // Nobody but the owner until the content is complete; an access list's
-    // mask follows, so its named entries wait too.
-    return ::fchmod(nFile, earlier.st_mode & 0700) == 0;
+    // Nobody but the owner until the content is complete (an access list's
+    // mask follows the group bits, so its named entries wait too). The
+    // special bits are given now, since the kernel may drop them (set-group-ID
+    // outside the group): the group and other bits it never drops, so
+    // GiveEarlierMode cannot fail at the end where this succeeded.
+    const mode_t nOwnersOnly = earlier.st_mode & 07700;
+    if (::fchmod(nFile, nOwnersOnly) != 0 || ::fstat(nFile, &st) != 0)
+        return false;
+    return st.st_uid == earlier.st_uid && st.st_gid == earlier.st_gid && (st.st_mode & 07777) == nOwnersOnly;
 }
 
 bool GiveEarlierMode(int nFile, const struct stat& earlier)

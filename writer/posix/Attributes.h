@@ -10,11 +10,11 @@
 // earlier) that a replace must keep: owner, group, mode and extended
 // attributes, access lists and security labels included (they are kept as
 // extended attributes). Attributes the new file was given by its folder and
-// the earlier file did not have are removed. The mode is tried, then
-// narrowed to the owner's bits while the content is written:
-// GiveEarlierMode widens it at the end. False when any of it could not be
-// given; the caller then rewrites the earlier file in place, which keeps them
-// all.
+// the earlier file did not have are removed. The mode stays the owner's
+// bits (and the special ones) while the content is written, never wider than
+// the earlier file's: GiveEarlierMode widens it at the end. False when any of
+// it could not be given; the caller then rewrites the earlier file in place,
+// which keeps them all.
 bool GiveEarlierAttributes(int nFile, int nEarlier, const struct stat& earlier);
 bool GiveEarlierMode(int nFile, const struct stat& earlier);
 

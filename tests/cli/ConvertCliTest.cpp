@@ -187,7 +187,7 @@ TEST_F(ConvertCli, ResultLinesThatCannotBeWrittenAreAnError)
     full.strStdout = "/dev/full";
     CRunOptions closedPipe;
     closedPipe.bStdoutClosedPipe = true;
-    const StdoutRow rows[] = {{"a full disk", full}, {"a closed pipe", closedPipe}};
+    const StdoutRow rows[] = {{.name = "a full disk", .options = full}, {.name = "a closed pipe", .options = closedPipe}};
     for (const StdoutRow& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string output = m_dir.Path("plan.FP");

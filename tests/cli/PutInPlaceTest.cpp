@@ -227,7 +227,9 @@ TEST_F(OutputGuarantee, AFolderThatCannotBeSyncedIsNotAFailure)
         const char* pszError;
         int nExitStatus;
     };
-    for (const SyncRow& row : {SyncRow{"EINVAL", 0}, SyncRow{"EOPNOTSUPP", 0}, SyncRow{"EIO", 2}}) {
+    for (const SyncRow& row : {SyncRow{.pszError = "EINVAL", .nExitStatus = 0},
+                               SyncRow{.pszError = "EOPNOTSUPP", .nExitStatus = 0},
+                               SyncRow{.pszError = "EIO", .nExitStatus = 2}}) {
         SCOPED_TRACE(row.pszError);
         const std::string output = m_dir.Path("plan.FP");
         WriteFileBytes(output, kEarlier);
@@ -354,8 +356,6 @@ TEST_F(OutputGuarantee, RacesWithAnotherProgram)
 {
     if (!HaveStrace())
         FAIL() << "strace is needed (scripts/install-deps installs it)";
-    if (kSanitizerRuntime)
-        GTEST_SKIP() << "the sanitizer runtime's own system calls would meet the injected error";
     const RaceRow rows[] = {
         {.name = "a file saved in place of the earlier one while the new one is synced", .setup = EarlierPlan,
          .delayed = "fsync", .calls = {SYS_fsync},
@@ -384,6 +384,10 @@ TEST_F(OutputGuarantee, RacesWithAnotherProgram)
     };
     for (const RaceRow& row : rows) {
         SCOPED_TRACE(row.name);
+        // The sanitizer runtime's own calls would meet an injected error or a
+        // delay at write first.
+        if (kSanitizerRuntime && (InjectsErrors(row.more) || row.delayed == "write"))
+            continue;
         auto scene = [&] {
             std::filesystem::remove_all(m_scene.folder);
             std::filesystem::create_directory(m_scene.folder);

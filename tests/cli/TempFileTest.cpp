@@ -109,6 +109,8 @@ TEST_F(OutputGuarantee, TheSignalCleanupMessageEscapesControlCharacters)
 {
     if (!HaveStrace())
         FAIL() << "strace is needed (scripts/install-deps installs it)";
+    if (kSanitizerRuntime)
+        GTEST_SKIP() << "the sanitizer runtime's own writes would meet the signal first";
     const std::string folder = m_dir.Path("evil\x1b]0;PWNED\a\x1b[2J");
     std::filesystem::create_directory(folder);
     CRunOptions options;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -266,7 +267,7 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int Main(int argc, char** argv)
 {
 #ifdef SIGPIPE
     // A closed pipe on standard output is an error we report, not a silent end.
@@ -315,4 +316,15 @@ int main(int argc, char** argv)
         }
     }
     return lines.Finish() ? nExitStatus : kExitStdout;
+}
+
+int main(int argc, char** argv)
+{
+    // Memory that runs out anywhere on the way is a failure with its reason.
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: out of memory\n", kProgram);
+        return 2;
+    }
 }

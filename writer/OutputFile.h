@@ -14,7 +14,10 @@
 // mode, extended attributes and access lists); no temporary file is left
 // behind, also when the program is interrupted (Ctrl+C, a terminal closed,
 // a termination request). Symbolic links are followed to the file they name;
-// a link itself is never replaced. A read-only file is refused.
+// a link itself is never replaced, and another user's link in a folder
+// everyone may write (such as /tmp) is refused. A read-only file is refused,
+// for an administrator too. Memory that runs out is a failure like the others
+// ("out of memory"), never the end of the program.
 //
 // A path that names a device, a pipe or one of the process's descriptors
 // (/dev/stdout, /dev/fd/N) has no earlier file to keep: the content goes

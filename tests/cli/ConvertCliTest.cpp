@@ -159,7 +159,7 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
         {"missing output folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("missing/out.FP"), 2,
          m_dir.Path("missing/out.FP"), "No such file or directory"},
         {"output is a folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("."), 2, m_dir.Path("."),
-         "Is a directory"},
+         "it is a folder"},
         {"output ends with /", TestDataPath("xplane_worked_example.fms"), m_dir.Path("out.FP/"), 2,
          m_dir.Path("out.FP/"), "not a file name (ends with /)"},
         // A name that would retitle the terminal and clear it is printed escaped.
@@ -177,6 +177,31 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
         EXPECT_TRUE(run.strErr.starts_with(prefix)) << run.strErr;
         EXPECT_NE(run.strErr.find(row.pszReason), std::string::npos) << run.strErr;
         EXPECT_EQ(std::count(run.strErr.begin(), run.strErr.end(), '\n'), 1) << run.strErr;
+    }
+}
+
+// Standard output that cannot take the result lines: said on stderr, with a
+// status of its own; the conversion itself is done.
+TEST_F(ConvertCli, ResultLinesThatCannotBeWrittenAreAnError)
+{
+    struct StdoutRow {
+        const char* name;
+        CRunOptions options;
+    };
+    CRunOptions full;
+    full.strStdout = "/dev/full";
+    CRunOptions closedPipe;
+    closedPipe.bStdoutClosedPipe = true;
+    const StdoutRow rows[] = {{.name = "a full disk", .options = full}, {.name = "a closed pipe", .options = closedPipe}};
+    for (const StdoutRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string output = m_dir.Path("plan.FP");
+        std::filesystem::remove(output);
+        const CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), output}, row.options);
+        EXPECT_EQ(run.nExitStatus, 74);
+        EXPECT_TRUE(run.strErr.starts_with("routemill-convert: cannot write the results to standard output: "))
+            << run.strErr;
+        EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
     }
 }
 

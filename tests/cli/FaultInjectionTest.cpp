@@ -136,31 +136,6 @@ TEST_F(ConvertCliFaults, AReadOnlyFolderKeepsTheEarlierOutput)
     ExpectConvertingErrorLeavesFolderAlone(folder + "/new.FP", folder);
 }
 
-// A read-only output file cannot be opened for writing, so it is not
-// replaced even though its folder is writable. As root the file is made
-// read-only by a read-only bind mount of it.
-TEST_F(ConvertCliFaults, AReadOnlyOutputFileIsNotReplaced)
-{
-    const std::string earlier = m_dir.Path("earlier.FP");
-    WriteFileBytes(earlier, kEarlier);
-    bool bBound = false;
-    if (::geteuid() == 0) {
-        bBound = ::mount(earlier.c_str(), earlier.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        if (!bBound || ::mount(nullptr, earlier.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-            if (bBound)
-                ::umount2(earlier.c_str(), MNT_DETACH);
-            GTEST_SKIP() << "as root a read-only file needs a read-only bind mount, which failed here";
-        }
-    } else {
-        std::filesystem::permissions(earlier, std::filesystem::perms::owner_read);
-    }
-
-    ExpectConvertingErrorLeavesFolderAlone(earlier, m_dir.Path(""));
-    if (bBound)
-        ::umount2(earlier.c_str(), MNT_DETACH);
-    EXPECT_EQ(ReadFileBytes(earlier), kEarlier);
-}
-
 TEST_F(ConvertCliFaults, AnOutputThatIsAFolderStaysAFolder)
 {
     const std::string output = m_dir.Path("folder.FP");

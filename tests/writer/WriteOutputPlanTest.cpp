@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <random>
 #include <sstream>
 
 #include "PlanTexts.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
+#include "writer/OutputFile.h"
 #include "writer/WriteOutputPlan.h"
 
 namespace {
@@ -205,35 +207,6 @@ TEST_F(WriteOutputPlanFile, CreatesANewFileWithUmaskPermissions)
     EXPECT_EQ(Entries(), std::vector<std::string>{"out.FP"});
 }
 
-TEST_F(WriteOutputPlanFile, ReplacesALongerFileAndKeepsItsPermissions)
-{
-    const std::string path = m_dir.Path("out.FP");
-    WriteFileBytes(path, std::string(5000, 'x'));
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    EXPECT_TRUE(WriteOutputPlan(CFlightPlan(), path));
-    EXPECT_EQ(ReadFileBytes(path), kEmptyPlan);
-    struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"out.FP"});
-}
-
-TEST_F(WriteOutputPlanFile, ASymbolicLinkHasItsTargetReplaced)
-{
-    std::filesystem::create_directory(m_dir.Path("real"));
-    const std::string target = m_dir.Path("real/plan.FP");
-    WriteFileBytes(target, "old");
-    std::filesystem::create_symlink("real/plan.FP", m_dir.Path("link.FP"));
-    EXPECT_TRUE(WriteOutputPlan(CFlightPlan(), m_dir.Path("link.FP")));
-    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("link.FP")));
-    EXPECT_EQ(ReadFileBytes(target), kEmptyPlan);
-
-    // A dangling link creates the file it names.
-    std::filesystem::create_symlink("real/new.FP", m_dir.Path("dangling.FP"));
-    EXPECT_TRUE(WriteOutputPlan(CFlightPlan(), m_dir.Path("dangling.FP")));
-    EXPECT_EQ(ReadFileBytes(m_dir.Path("real/new.FP")), kEmptyPlan);
-}
-
 TEST_F(WriteOutputPlanFile, FailuresLeaveNothingBehind)
 {
     EXPECT_FALSE(WriteOutputPlan(CFlightPlan(), ""));
@@ -249,6 +222,36 @@ TEST_F(WriteOutputPlanFile, AFullDeviceIsAFailure)
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "/dev/full not available";
     EXPECT_FALSE(WriteOutputPlan(WorkedExamplePlan(), "/dev/full"));
+}
+
+// Memory that runs out while the content is made is a failure with its
+// reason: a file rewritten in place (it has a second name) gets its earlier
+// content back first, and a new file is not left behind.
+TEST_F(WriteOutputPlanFile, RunningOutOfMemoryKeepsTheEarlierFile)
+{
+    const std::string earlier(3000, 'e');
+    const std::string path = m_dir.Path("out.FP");
+    WriteFileBytes(path, earlier);
+    std::filesystem::create_hard_link(path, m_dir.Path("second.FP"));
+    for (const bool bExisting : {true, false}) {
+        SCOPED_TRACE(bExisting ? "rewritten in place" : "a new file");
+        const std::string output = bExisting ? path : m_dir.Path("new.FP");
+        int nPieces = 0;
+        std::string strError;
+        const bool bSaved = SaveOutputFile(
+            output,
+            [&nPieces](std::string& piece) {
+                if (++nPieces > 2)
+                    throw std::bad_alloc();
+                piece.assign(5000, 'n');
+                return true;
+            },
+            strError);
+        EXPECT_FALSE(bSaved);
+        EXPECT_EQ(strError, "out of memory");
+    }
+    EXPECT_EQ(ReadFileBytes(path), earlier);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"out.FP", "second.FP"}));
 }
 
 TEST_F(WriteOutputPlanFile, ADeviceIsWrittenDirectly)

@@ -1,12 +1,15 @@
-// What a new file must take from the file it replaces.
+// What a new file must take from the file it replaces; a folder's flags.
 
-#include "writer/posix/FileAttributes.h"
+#include "writer/posix/Attributes.h"
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -48,15 +51,18 @@ bool ListNames(const std::string& names, CAttributes& attributes)
     return true;
 }
 
-bool ReadAttributes(const std::string& path, CAttributes& attributes)
+// The earlier file's attributes, through its O_PATH descriptor: the
+// descriptor's entry in /proc names the very file that was looked at.
+bool ReadAttributes(int nEarlier, CAttributes& attributes)
 {
+    const std::string path = "/proc/self/fd/" + std::to_string(nEarlier);
     std::string names;
-    if (!ReadSized([&](char* p, std::size_t n) { return ::llistxattr(path.c_str(), p, n); }, names))
+    if (!ReadSized([&](char* p, std::size_t n) { return ::listxattr(path.c_str(), p, n); }, names))
         return Unsupported();
     ListNames(names, attributes);
     for (auto& attribute : attributes) {
         const char* pszName = attribute.first.c_str();
-        if (!ReadSized([&](char* p, std::size_t n) { return ::lgetxattr(path.c_str(), pszName, p, n); },
+        if (!ReadSized([&](char* p, std::size_t n) { return ::getxattr(path.c_str(), pszName, p, n); },
                        attribute.second))
             return false;
     }
@@ -71,10 +77,10 @@ bool ListAttributes(int nFile, CAttributes& attributes)
     return ListNames(names, attributes);
 }
 
-bool CopyAttributes(int nFile, const std::string& strEarlier)
+bool CopyAttributes(int nFile, int nEarlier)
 {
     CAttributes earlier, current;
-    if (!ReadAttributes(strEarlier, earlier) || !ListAttributes(nFile, current))
+    if (!ReadAttributes(nEarlier, earlier) || !ListAttributes(nFile, current))
         return false;
     for (const auto& [name, value] : current) {
         if (!earlier.contains(name) && ::fremovexattr(nFile, name.c_str()) != 0)
@@ -89,7 +95,7 @@ bool CopyAttributes(int nFile, const std::string& strEarlier)
 
 }  // namespace
 
-bool GiveEarlierAttributes(int nFile, const std::string& strEarlier, const struct stat& earlier)
+bool GiveEarlierAttributes(int nFile, int nEarlier, const struct stat& earlier)
 {
     struct stat st;
     if (::fstat(nFile, &st) != 0)
@@ -100,10 +106,30 @@ bool GiveEarlierAttributes(int nFile, const std::string& strEarlier, const struc
     // The attributes after the owner (a change of owner drops some, such as
     // file capabilities) and before the mode, which an access list's mask
     // entry follows.
-    if (!CopyAttributes(nFile, strEarlier))
+    if (!CopyAttributes(nFile, nEarlier))
         return false;
+    // Nobody but the owner until the content is complete (an access list's
+    // mask follows the group bits, so its named entries wait too). The
+    // special bits are given now, since the kernel may drop them (set-group-ID
+    // outside the group): the group and other bits it never drops, so
+    // GiveEarlierMode cannot fail at the end where this succeeded.
+    const mode_t nOwnersOnly = earlier.st_mode & 07700;
+    if (::fchmod(nFile, nOwnersOnly) != 0 || ::fstat(nFile, &st) != 0)
+        return false;
+    return st.st_uid == earlier.st_uid && st.st_gid == earlier.st_gid && (st.st_mode & 07777) == nOwnersOnly;
+}
+
+bool GiveEarlierMode(int nFile, const struct stat& earlier)
+{
+    struct stat st;
     if (::fchmod(nFile, earlier.st_mode & 07777) != 0 || ::fstat(nFile, &st) != 0)
         return false;
     return st.st_uid == earlier.st_uid && st.st_gid == earlier.st_gid
         && (st.st_mode & 07777) == (earlier.st_mode & 07777);
+}
+
+bool IsAppendOnlyFolder(int nFolder)
+{
+    int nFlags = 0;
+    return ::ioctl(nFolder, FS_IOC_GETFLAGS, &nFlags) == 0 && (nFlags & FS_APPEND_FL);
 }

@@ -24,28 +24,41 @@ file(WRITE ${PROJECT_BINARY_DIR}/LICENSE-page.txt "${routemill_license}")
 # The pictures of the installer's pages, drawn by the icon tool at build
 # time. The tool is a program of the build machine (Qt 6 Gui from
 # pkg-config, as the Linux build has it), compiled here with its compiler.
-find_program(ROUTEMILL_HOST_CXX NAMES c++ g++ REQUIRED)
-find_program(ROUTEMILL_HOST_PKG_CONFIG NAMES pkg-config REQUIRED)
-execute_process(COMMAND ${ROUTEMILL_HOST_PKG_CONFIG} --cflags --libs Qt6Gui
-    OUTPUT_VARIABLE routemill_qt_flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE routemill_qt_result)
-if(NOT routemill_qt_result EQUAL 0)
-    message(FATAL_ERROR "The installer's pictures need Qt 6 Gui on the build machine (qt6-base-dev)")
-endif()
-separate_arguments(routemill_qt_flags UNIX_COMMAND "${routemill_qt_flags}")
-set(routemill_icon_tool ${PROJECT_BINARY_DIR}/host/routemill-icon)
+# Without them (a build on Windows itself) the pages show NSIS's pictures.
 set(routemill_pictures ${PROJECT_BINARY_DIR}/installer-pictures)
-add_custom_command(OUTPUT ${routemill_icon_tool}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/host
-    COMMAND ${ROUTEMILL_HOST_CXX} -std=c++20 -O1 -fPIC ${PROJECT_SOURCE_DIR}/app/tools/MakeIcon.cpp
-        ${routemill_qt_flags} -o ${routemill_icon_tool}
-    DEPENDS ${PROJECT_SOURCE_DIR}/app/tools/MakeIcon.cpp
-    COMMENT "Building the icon tool for this machine" VERBATIM)
-add_custom_command(OUTPUT ${routemill_pictures}/routemill-wizard.bmp ${routemill_pictures}/routemill-header.bmp
-    COMMAND ${routemill_icon_tool} --installer ${routemill_pictures}
-    DEPENDS ${routemill_icon_tool}
-    COMMENT "Drawing the installer's pictures" VERBATIM)
-add_custom_target(routemill_installer_pictures ALL
-    DEPENDS ${routemill_pictures}/routemill-wizard.bmp ${routemill_pictures}/routemill-header.bmp)
+set(CPACK_ROUTEMILL_PICTURES_CODE "")
+if(CMAKE_CROSSCOMPILING)
+    find_program(ROUTEMILL_HOST_CXX NAMES c++ g++)
+    find_program(ROUTEMILL_HOST_PKG_CONFIG NAMES pkg-config)
+endif()
+if(ROUTEMILL_HOST_CXX AND ROUTEMILL_HOST_PKG_CONFIG)
+    execute_process(COMMAND ${ROUTEMILL_HOST_PKG_CONFIG} --cflags --libs Qt6Gui
+        OUTPUT_VARIABLE routemill_qt_flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE routemill_qt_result)
+endif()
+if(ROUTEMILL_HOST_CXX AND ROUTEMILL_HOST_PKG_CONFIG AND routemill_qt_result EQUAL 0)
+    separate_arguments(routemill_qt_flags UNIX_COMMAND "${routemill_qt_flags}")
+    set(routemill_icon_tool ${PROJECT_BINARY_DIR}/host/routemill-icon)
+    add_custom_command(OUTPUT ${routemill_icon_tool}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/host
+        COMMAND ${ROUTEMILL_HOST_CXX} -std=c++20 -O1 -fPIC ${PROJECT_SOURCE_DIR}/app/tools/MakeIcon.cpp
+            ${routemill_qt_flags} -o ${routemill_icon_tool}
+        DEPENDS ${PROJECT_SOURCE_DIR}/app/tools/MakeIcon.cpp
+        COMMENT "Building the icon tool for this machine" VERBATIM)
+    add_custom_command(OUTPUT ${routemill_pictures}/routemill-wizard.bmp ${routemill_pictures}/routemill-header.bmp
+        COMMAND ${routemill_icon_tool} --installer ${routemill_pictures}
+        DEPENDS ${routemill_icon_tool}
+        COMMENT "Drawing the installer's pictures" VERBATIM)
+    add_custom_target(routemill_installer_pictures ALL
+        DEPENDS ${routemill_pictures}/routemill-wizard.bmp ${routemill_pictures}/routemill-header.bmp)
+    string(CONCAT CPACK_ROUTEMILL_PICTURES_CODE
+        "!define MUI_HEADERIMAGE_BITMAP '${routemill_pictures}/routemill-header.bmp'\n"
+        "!define MUI_HEADERIMAGE_UNBITMAP '${routemill_pictures}/routemill-header.bmp'\n"
+        "!define MUI_WELCOMEFINISHPAGE_BITMAP '${routemill_pictures}/routemill-wizard.bmp'\n"
+        "!define MUI_UNWELCOMEFINISHPAGE_BITMAP '${routemill_pictures}/routemill-wizard.bmp'\n")
+else()
+    message(STATUS "No Qt 6 Gui for this machine: the installer shows NSIS's own pictures")
+endif()
+
 
 set(CPACK_GENERATOR NSIS)
 set(CPACK_PACKAGE_NAME Routemill)
@@ -57,8 +70,6 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY Routemill)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Routemill)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/LICENSE-page.txt)
 set(CPACK_ROUTEMILL_COPYRIGHT "Copyright (c) 2026 ${CPACK_PACKAGE_VENDOR}")
-set(CPACK_ROUTEMILL_WIZARD_BITMAP ${routemill_pictures}/routemill-wizard.bmp)
-set(CPACK_ROUTEMILL_HEADER_BITMAP ${routemill_pictures}/routemill-header.bmp)
 # The installer's script: CPack looks for NSIS.template.in here first.
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/nsis)
 

@@ -487,7 +487,9 @@ TEST(Win32DialogHost, DialogTakesTheSystemMessageFont)
     const NONCLIENTMETRICSW saved = Metrics();
     NONCLIENTMETRICSW metrics = saved;
     wcscpy(metrics.lfMessageFont.lfFaceName, L"Segoe UI");
-    metrics.lfMessageFont.lfHeight = -MulDiv(9, GetDeviceCaps(GetDC(nullptr), LOGPIXELSY), 72);
+    HDC hScreen = GetDC(nullptr);
+    metrics.lfMessageFont.lfHeight = -MulDiv(9, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, hScreen);
     ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
 
     CRoutemillDlg dlg;

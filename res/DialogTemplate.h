@@ -50,7 +50,7 @@ inline constexpr CControlTemplate g_routemillControls[] = {
     {IDC_INPUT_FILE,   CONTROL_PUSHBUTTON,    "&Input File",    7,  7,  50, 14},
     {IDC_OUTPUT_FILE,  CONTROL_PUSHBUTTON,    "&Output File",   7, 55,  50, 14},
     {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",              83, 10, 330,  8, SS_PATHELLIPSIS},
-    {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",              83, 57, 330,  8, SS_PATHELLIPSIS},
+    {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",              83, 58, 330,  8, SS_PATHELLIPSIS},
     {IDC_CONVERT,      CONTROL_PUSHBUTTON,    "&Convert",       7, 99, 170, 14},
     {IDC_INPUT_STATUS, CONTROL_LTEXT,         "",               7, 31, 406,  8},
     {IDC_RESULT,       CONTROL_LTEXT,         "",               7, 79, 406,  8},

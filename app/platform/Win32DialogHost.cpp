@@ -107,6 +107,41 @@ private:
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kStaticClass = 0x0082;
 
+// Dots per inch of the system (of the primary screen when the process started).
+int SystemDpi()
+{
+    HDC hDC = GetDC(nullptr);
+    const int nDpi = GetDeviceCaps(hDC, LOGPIXELSY);
+    ReleaseDC(nullptr, hDC);
+    return nDpi > 0 ? nDpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+// A Windows 10 (1703) function, looked up so that the program still starts
+// on older systems: the dialog manager leaves a change of DPI to this host.
+void TakeOverDpiScaling(HWND hWnd)
+{
+    using SetDialogDpiChangeBehaviorFn = BOOL(WINAPI*)(HWND, int, int);
+    constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+    static const auto pSet = reinterpret_cast<SetDialogDpiChangeBehaviorFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")));
+    if (pSet)
+        pSet(hWnd, kDisableAll, kDisableAll);
+}
+
+// The window rectangle around a client area of cx by cy at nDpi.
+RECT WindowRectForClient(HWND hWnd, int cx, int cy, UINT nDpi)
+{
+    using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto pAdjust = reinterpret_cast<AdjustForDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    RECT rect{0, 0, cx, cy};
+    const auto nStyle = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_STYLE));
+    const auto nExStyle = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
+    if (!pAdjust || !pAdjust(&rect, nStyle, FALSE, nExStyle, nDpi))
+        AdjustWindowRectEx(&rect, nStyle, FALSE, nExStyle);
+    return rect;
+}
+
 }  // namespace
 
 CWin32DialogHost::CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance)
@@ -116,6 +151,8 @@ CWin32DialogHost::CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTempl
 
 CWin32DialogHost::~CWin32DialogHost()
 {
+    if (m_hFont)
+        DeleteObject(m_hFont);
     if (m_hIconBig)
         DestroyIcon(m_hIconBig);
     if (m_hIconSmall)
@@ -145,7 +182,35 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
     return nStyle;
 }
 
-std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemplate)
+CWin32DialogHost::CFont CWin32DialogHost::MessageFont(const CDialogTemplate& dlgTemplate)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
+        || !metrics.lfMessageFont.lfFaceName[0] || !metrics.lfMessageFont.lfHeight)
+        return {Widen(dlgTemplate.pszFontFace), dlgTemplate.nPointSize};
+    const LOGFONTW& logFont = metrics.lfMessageFont;
+    // A height below 0 is the character height, above 0 the cell's: points
+    // are the character height.
+    const int nPointSize = MulDiv(logFont.lfHeight < 0 ? -logFont.lfHeight : logFont.lfHeight, 72, SystemDpi());
+    return {logFont.lfFaceName, nPointSize > 0 ? nPointSize : dlgTemplate.nPointSize,
+            logFont.lfWeight ? static_cast<int>(logFont.lfWeight) : FW_NORMAL, logFont.lfItalic != 0, logFont.lfCharSet};
+}
+
+std::string CWin32DialogHost::FilterLabel(const CFileFilter& filter)
+{
+    const size_t nOpen = filter.strName.find('(');
+    if (nOpen == std::string::npos)
+        return filter.strName;
+    std::string strPatterns = filter.strPatterns;
+    for (char& c : strPatterns) {
+        if (c == ';')
+            c = ' ';
+    }
+    return filter.strName.substr(0, nOpen + 1) + strPatterns + ")";
+}
+
+std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemplate, const CFont& font)
 {
     CTemplateWriter writer;
     // DLGTEMPLATEEX: at (0, 0), centred once the window exists.
@@ -153,7 +218,7 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
     writer.Word(0xFFFF);  // signature
     writer.Dword(0);      // helpID
     writer.Dword(WS_EX_APPWINDOW);
-    writer.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SHELLFONT);
+    writer.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
     writer.Word(static_cast<unsigned>(dlgTemplate.controls.size()));
     writer.Short(0);
     writer.Short(0);
@@ -162,10 +227,10 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
     writer.Word(0);  // no menu
     writer.Word(0);  // the dialog window class
     writer.String(Widen(dlgTemplate.pszCaption));
-    writer.Word(static_cast<unsigned>(dlgTemplate.nPointSize));
-    writer.Word(FW_NORMAL);
-    writer.Word(DEFAULT_CHARSET << 8);  // not italic; character set
-    writer.String(Widen(dlgTemplate.pszFontFace));
+    writer.Word(static_cast<unsigned>(font.nPointSize));
+    writer.Word(static_cast<unsigned>(font.nWeight));
+    writer.Word((font.nCharSet << 8) | (font.bItalic ? 1 : 0));  // italic; character set
+    writer.String(font.face);
 
     // DLGITEMTEMPLATEEX, in tab order.
     for (const CControlTemplate& control : dlgTemplate.controls) {
@@ -189,7 +254,8 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
 
 int CWin32DialogHost::DoModal(HWND hWndOwner)
 {
-    const std::vector<WORD> dialogTemplate = BuildTemplate(m_template);
+    m_font = MessageFont(m_template);
+    const std::vector<WORD> dialogTemplate = BuildTemplate(m_template, m_font);
     const INT_PTR nResult =
         DialogBoxIndirectParamW(m_hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), hWndOwner,
                                 &CWin32DialogHost::DialogProc, reinterpret_cast<LPARAM>(this));
@@ -202,6 +268,8 @@ INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hWnd, UINT nMessage, WPARAM w
         auto* pHost = reinterpret_cast<CWin32DialogHost*>(lParam);
         SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
         pHost->m_hWnd = hWnd;
+        pHost->m_nDpi = WindowDpi(hWnd);
+        TakeOverDpiScaling(hWnd);
         return pHost->OnInitDialog();
     }
     auto* pHost = reinterpret_cast<CWin32DialogHost*>(GetWindowLongPtrW(hWnd, DWLP_USER));
@@ -278,10 +346,8 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 
     case WM_DPICHANGED:
-        // The dialog manager scales the window and its font; the icons are
-        // loaded again at the sizes of the new screen.
-        LoadIcons();
-        return FALSE;
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return TRUE;
 
     default:
         return FALSE;
@@ -295,12 +361,7 @@ void CWin32DialogHost::CreateToolTips()
                                  m_hInstance, nullptr);
     if (!m_hToolTip)
         return;
-    // A long text wraps at a space rather than leaving the screen.
-    HMONITOR hMonitor = MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO monitorInfo{};
-    monitorInfo.cbSize = sizeof monitorInfo;
-    if (GetMonitorInfoW(hMonitor, &monitorInfo))
-        SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, (monitorInfo.rcWork.right - monitorInfo.rcWork.left) * 2 / 3);
+    SetToolTipWidth(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST));
 
     for (const CControlTemplate& control : m_template.controls) {
         if (!IsTooltipLine(control))
@@ -313,6 +374,68 @@ void CWin32DialogHost::CreateToolTips()
         toolInfo.lpszText = LPSTR_TEXTCALLBACKW;
         SendMessageW(m_hToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo));
     }
+}
+
+void CWin32DialogHost::SetToolTipWidth(HMONITOR hMonitor)
+{
+    // A long text wraps at a space rather than leaving the screen.
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    if (m_hToolTip && GetMonitorInfoW(hMonitor, &monitorInfo))
+        SendMessageW(m_hToolTip, TTM_SETMAXTIPWIDTH, 0, (monitorInfo.rcWork.right - monitorInfo.rcWork.left) * 2 / 3);
+}
+
+void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
+{
+    if (!nDpi)
+        return;
+    m_nDpi = nDpi;
+    // The dialog's font at the new DPI, made as the dialog manager makes it
+    // from the template.
+    LOGFONTW logFont{};
+    logFont.lfHeight = -MulDiv(m_font.nPointSize, static_cast<int>(nDpi), 72);
+    logFont.lfWeight = m_font.nWeight;
+    logFont.lfItalic = m_font.bItalic;
+    logFont.lfCharSet = m_font.nCharSet;
+    m_font.face.copy(logFont.lfFaceName, LF_FACESIZE - 1);
+    HFONT hFont = CreateFontIndirectW(&logFont);
+    if (!hFont)
+        return;
+
+    // Its dialog units, measured as the dialog manager measures them: a
+    // quarter of the letters' average width, an eighth of the height.
+    HDC hDC = GetDC(m_hWnd);
+    HGDIOBJ hOldFont = SelectObject(hDC, hFont);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(hDC, &metrics);
+    SIZE letters{};
+    GetTextExtentPoint32W(hDC, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    SelectObject(hDC, hOldFont);
+    ReleaseDC(m_hWnd, hDC);
+    const int nBaseX = (letters.cx / 26 + 1) / 2;
+    const int nBaseY = metrics.tmHeight;
+
+    // Every control where the template puts it, in the new font.
+    for (const CControlTemplate& control : m_template.controls) {
+        HWND hControl = GetDlgItem(m_hWnd, control.nID);
+        SetWindowPos(hControl, nullptr, MulDiv(control.x, nBaseX, 4), MulDiv(control.y, nBaseY, 8),
+                     MulDiv(control.cx, nBaseX, 4), MulDiv(control.cy, nBaseY, 8), SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(hControl, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
+    }
+    if (m_hFont)
+        DeleteObject(m_hFont);
+    m_hFont = hFont;
+
+    // The window where the system suggests, around the template's client area.
+    const RECT window = WindowRectForClient(m_hWnd, MulDiv(m_template.cx, nBaseX, 4), MulDiv(m_template.cy, nBaseY, 8), nDpi);
+    SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, window.right - window.left, window.bottom - window.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+
+    // Tooltips as wide as the new screen allows; the path lines drawn again,
+    // which elides each path anew to its line's new width.
+    SetToolTipWidth(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+    LoadIcons();
 }
 
 void CWin32DialogHost::CentreOnScreen()
@@ -339,7 +462,7 @@ void CWin32DialogHost::LoadIcons()
 {
     if (!m_hWnd || !m_nIconID)
         return;
-    const UINT nDpi = WindowDpi(m_hWnd);
+    const UINT nDpi = m_nDpi;
     const int nBig = MulDiv(32, static_cast<int>(nDpi), USER_DEFAULT_SCREEN_DPI);
     const int nSmall = MulDiv(16, static_cast<int>(nDpi), USER_DEFAULT_SCREEN_DPI);
     HICON hBig = static_cast<HICON>(
@@ -394,7 +517,7 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     // case, and "*.*" takes every file, also one without an extension.
     std::vector<std::wstring> filterTexts;
     for (const CFileFilter& filter : choice.filters) {
-        filterTexts.push_back(Widen(filter.strName));
+        filterTexts.push_back(Widen(FilterLabel(filter)));
         filterTexts.push_back(Widen(filter.strPatterns));
     }
     std::vector<COMDLG_FILTERSPEC> filters;

@@ -11,8 +11,14 @@
 
 // A dialog's window on the Win32 API, built from its template as an
 // in-memory extended dialog template: the dialog manager lays out the
-// controls in dialog units of the template's font, gives the tab order and
-// the default button, and turns Escape and the close box into IDCANCEL.
+// controls in dialog units, gives the tab order and the default button, and
+// turns Escape and the close box into IDCANCEL. The font is the system's
+// message font (Segoe UI 9 on current Windows) in place of the template's, so
+// that the dialog looks like its neighbours; positions and sizes stay the
+// template's dialog units of that font. When the window moves to a screen of
+// another DPI (WM_DPICHANGED) the host scales font, controls and window
+// itself, and works out again the tooltips' width and the path lines'
+// ellipses.
 //
 // The dialog's texts are UTF-8; the host speaks UTF-16 to Windows. It opens
 // centred on the work area of the screen the mouse is on; its file dialogs
@@ -35,11 +41,28 @@ public:
     // The dialog window while it is up, else nullptr.
     HWND GetSafeHwnd() const { return m_hWnd; }
 
+    // A dialog font: typeface, size in points, weight, italic, character set.
+    struct CFont {
+        std::wstring face;
+        int nPointSize;
+        int nWeight = FW_NORMAL;
+        bool bItalic = false;
+        BYTE nCharSet = DEFAULT_CHARSET;
+    };
+    // The system's message font (NONCLIENTMETRICS lfMessageFont), in points
+    // at the system's DPI; the template's own font when it cannot be read.
+    static CFont MessageFont(const CDialogTemplate& dlgTemplate);
+
     // The extended dialog template (DLGTEMPLATEEX and its items) for
-    // dlgTemplate, in WORDs; its data() is DWORD-aligned.
-    static std::vector<WORD> BuildTemplate(const CDialogTemplate& dlgTemplate);
+    // dlgTemplate in font, in WORDs; its data() is DWORD-aligned.
+    static std::vector<WORD> BuildTemplate(const CDialogTemplate& dlgTemplate, const CFont& font);
     // The window styles of a control of the template.
     static DWORD ControlStyle(const CControlTemplate& control);
+    // The name a file dialog lists a filter under. Windows matches without
+    // regard to case, so each pattern is named once, as strPatterns has it:
+    // "Flight plans (*.pln *.PLN *.fms *.FMS)" with "*.pln;*.fms" becomes
+    // "Flight plans (*.pln *.fms)". A name without "(" stays as it is.
+    static std::string FilterLabel(const CFileFilter& filter);
 
     void SetControlText(int nID, const std::string& strText) override;
     std::string GetControlText(int nID) const override;
@@ -57,14 +80,19 @@ private:
     INT_PTR OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
     BOOL OnInitDialog();
     void CreateToolTips();
+    void SetToolTipWidth(HMONITOR hMonitor);
     void LoadIcons();
     void CentreOnScreen();
+    void OnDpiChanged(UINT nDpi, const RECT& suggested);
 
     CDialog& m_dlg;
     const CDialogTemplate& m_template;
     HINSTANCE m_hInstance;
     HWND m_hWnd = nullptr;
     HWND m_hToolTip = nullptr;
+    CFont m_font;                // the dialog's font
+    UINT m_nDpi = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
+    HFONT m_hFont = nullptr;     // the font at m_nDpi once it changed; else the dialog manager's
     int m_nIconID = 0;  // 0: none set
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;

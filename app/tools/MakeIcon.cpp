@@ -1,5 +1,6 @@
 // routemill-icon FOLDER: writes the application icon into FOLDER as a hicolor
-// theme tree. The picture is a flight route on a rounded blue square: a dashed
+// theme tree. routemill-icon --installer FOLDER: writes the Windows
+// installer's pictures into FOLDER (see InstallerPictures below). The picture is a flight route on a rounded blue square: a dashed
 // track leaves a departure ring, passes a waypoint diamond and ends at a small
 // aircraft heading on along it.
 //   FOLDER/hicolor/scalable/apps/org.routemill.Routemill.svg
@@ -245,12 +246,49 @@ bool SavePng(const QDir& theme, const QString& name, const QImage& image)
            && image.save(theme.filePath(folder + QStringLiteral("/") + name + QStringLiteral(".png")), "PNG");
 }
 
+// The installer's pages, as 24-bit BMP files (what NSIS takes):
+//   FOLDER/routemill-wizard.bmp  164 x 314, the left side of the welcome and finish pages:
+//                                the sky of the icon, darker towards the ground, with the
+//                                icon large in its upper third
+//   FOLDER/routemill-header.bmp  150 x 57, the right end of the other pages' white header:
+//                                the icon at 48 px
+bool InstallerPictures(const QDir& folder)
+{
+    QImage wizard(164, 314, QImage::Format_RGB32);
+    {
+        QPainter painter(&wizard);
+        QLinearGradient sky(0, 0, 0, wizard.height());
+        sky.setColorAt(0, QColor(kSky));
+        sky.setColorAt(1, QColor(kEdge));
+        painter.fillRect(wizard.rect(), sky);
+        const QImage icon = Drawn(128);
+        painter.drawImage((wizard.width() - icon.width()) / 2, 48, icon);
+    }
+    QImage header(150, 57, QImage::Format_RGB32);
+    header.fill(Qt::white);
+    {
+        QPainter painter(&header);
+        const QImage icon = Drawn(48);
+        painter.drawImage(header.width() - icon.width() - 4, (header.height() - icon.height()) / 2, icon);
+    }
+    return folder.mkpath(QStringLiteral("."))
+           && wizard.convertToFormat(QImage::Format_RGB888).save(folder.filePath(QStringLiteral("routemill-wizard.bmp")), "BMP")
+           && header.convertToFormat(QImage::Format_RGB888).save(folder.filePath(QStringLiteral("routemill-header.bmp")), "BMP");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--installer") {
+        if (!InstallerPictures(QDir(QString::fromLocal8Bit(argv[2])))) {
+            std::fputs("routemill-icon: cannot write the installer's pictures\n", stderr);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("Usage: routemill-icon FOLDER\n", stderr);
+        std::fputs("Usage: routemill-icon FOLDER\n       routemill-icon --installer FOLDER\n", stderr);
         return 64;
     }
     const QDir theme(QString::fromLocal8Bit(argv[1]) + QStringLiteral("/hicolor"));

@@ -405,3 +405,179 @@ TEST(Win32DialogHost, ReplacingTheOutputOfAnotherInputAsksFirst)
               ERROR_SUCCESS);
     EXPECT_EQ(Narrow(folder), strFolder);
 }
+
+// The file dialog lists each pattern once: Windows matches without regard to case.
+TEST(Win32DialogHost, FilterLabelNamesEachPatternOnce)
+{
+    struct {
+        const char* pszName;
+        CFileFilter filter;
+        const char* pszLabel;
+    } const rows[] = {
+        {"both cases", {"Flight plans (*.pln *.PLN *.fms *.FMS)", "*.pln;*.fms"}, "Flight plans (*.pln *.fms)"},
+        {"one pattern", {"FP Files (*.FP)", "*.FP"}, "FP Files (*.FP)"},
+        {"every file", {"All Files (*.*)", "*.*"}, "All Files (*.*)"},
+        {"no patterns named", {"Plans", "*.pln"}, "Plans"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        EXPECT_EQ(CWin32DialogHost::FilterLabel(row.filter), row.pszLabel);
+    }
+}
+
+namespace {
+
+LOGFONTW ControlFont(HWND hWnd, int nID)
+{
+    LOGFONTW logFont{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(hWnd, nID), WM_GETFONT, 0, 0)), sizeof logFont, &logFont);
+    return logFont;
+}
+
+// The system's message font for this process, as NONCLIENTMETRICS gives it.
+NONCLIENTMETRICSW Metrics()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return metrics;
+}
+
+// Every text of the dialog whole in its control: a button's text with room
+// for its frame, a line as high as its font's characters.
+void ExpectNothingCutOff(HWND hWnd)
+{
+    HDC hDC = GetDC(hWnd);
+    for (const CControlTemplate& control : g_routemillDialog.controls) {
+        SCOPED_TRACE(control.nID);
+        HWND hControl = GetDlgItem(hWnd, control.nID);
+        HGDIOBJ hOld = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hControl, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(hDC, &metrics);
+        RECT client{};
+        GetClientRect(hControl, &client);
+        EXPECT_GE(client.bottom, metrics.tmHeight);
+        if (control.nKind == CONTROL_PUSHBUTTON || control.nKind == CONTROL_DEFPUSHBUTTON) {
+            std::wstring text = Widen(control.pszText);
+            std::erase(text, L'&');
+            SIZE size{};
+            GetTextExtentPoint32W(hDC, text.c_str(), static_cast<int>(text.size()), &size);
+            EXPECT_LE(size.cx + 4 * GetSystemMetrics(SM_CXEDGE), client.right) << Narrow(text);
+        }
+        SelectObject(hDC, hOld);
+    }
+    ReleaseDC(hWnd, hDC);
+    // Every control inside the client area.
+    RECT client{};
+    GetClientRect(hWnd, &client);
+    for (const CControlTemplate& control : g_routemillDialog.controls) {
+        const RECT rect = ControlRectInDialog(hWnd, control.nID);
+        EXPECT_LE(rect.right, client.right) << control.nID;
+        EXPECT_LE(rect.bottom, client.bottom) << control.nID;
+    }
+}
+
+}  // namespace
+
+// The dialog takes the system's message font (Segoe UI 9 on current
+// Windows), not the template's "MS Shell Dlg" 8, in the template's dialog
+// units.
+TEST(Win32DialogHost, DialogTakesTheSystemMessageFont)
+{
+    const NONCLIENTMETRICSW saved = Metrics();
+    NONCLIENTMETRICSW metrics = saved;
+    wcscpy(metrics.lfMessageFont.lfFaceName, L"Segoe UI");
+    HDC hScreen = GetDC(nullptr);
+    metrics.lfMessageFont.lfHeight = -MulDiv(9, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, hScreen);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [&](HWND hWnd) {
+        for (const CControlTemplate& control : g_routemillDialog.controls) {
+            SCOPED_TRACE(control.nID);
+            const LOGFONTW logFont = ControlFont(hWnd, control.nID);
+            EXPECT_STREQ(logFont.lfFaceName, L"Segoe UI");
+            EXPECT_EQ(logFont.lfHeight, metrics.lfMessageFont.lfHeight);
+            EXPECT_EQ(ToString(ControlRectInDialog(hWnd, control.nID)),
+                      ToString(DialogUnitsRect(hWnd, control.x, control.y, control.cx, control.cy)));
+        }
+        ExpectNothingCutOff(hWnd);
+    });
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
+}
+
+// Each path line sits at the middle of the height of its button.
+TEST(Win32DialogHost, PathLinesAreCentredOnTheirButtons)
+{
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [](HWND hWnd) {
+        for (const auto& [nButton, nLine] : {std::pair{IDC_INPUT_FILE, IDC_INPUT_PATH}, {IDC_OUTPUT_FILE, IDC_OUTPUT_PATH}}) {
+            SCOPED_TRACE(nLine);
+            const RECT button = ControlRectInDialog(hWnd, nButton);
+            const RECT line = ControlRectInDialog(hWnd, nLine);
+            EXPECT_EQ(line.top - button.top, button.bottom - line.bottom);
+        }
+    });
+}
+
+// Moved to a screen of another DPI, the dialog scales its font, controls and
+// size with it, keeps every text whole, and works out its tooltips' width
+// again; the path lines, drawn again at their new width, elide anew.
+TEST(Win32DialogHost, DpiChangeScalesTheDialog)
+{
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [](HWND hWnd) {
+        ExpectNothingCutOff(hWnd);
+        const LONG nHeight96 = ControlFont(hWnd, IDOK).lfHeight;
+        const RECT exit96 = ControlRectInDialog(hWnd, IDOK);
+        const RECT path96 = ControlRectInDialog(hWnd, IDC_INPUT_PATH);
+        RECT client96{};
+        GetClientRect(hWnd, &client96);
+        HWND hToolTip = nullptr;
+        EnumThreadWindows(
+            GetWindowThreadProcessId(hWnd, nullptr),
+            [](HWND hCandidate, LPARAM lParam) {
+                wchar_t className[32] = {};
+                GetClassNameW(hCandidate, className, 32);
+                if (std::wstring(className) != TOOLTIPS_CLASSW)
+                    return TRUE;
+                *reinterpret_cast<HWND*>(lParam) = hCandidate;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&hToolTip));
+        ASSERT_NE(hToolTip, nullptr);
+        const LRESULT nTipWidth = SendMessageW(hToolTip, TTM_GETMAXTIPWIDTH, 0, 0);
+        EXPECT_GT(nTipWidth, 0);
+
+        for (const int nDpi : {144, 192}) {
+            SCOPED_TRACE(nDpi);
+            SendMessageW(hToolTip, TTM_SETMAXTIPWIDTH, 0, 1);
+            RECT window{};
+            GetWindowRect(hWnd, &window);
+            RECT suggested{window.left, window.top, window.left + MulDiv(window.right - window.left, nDpi, 96),
+                           window.top + MulDiv(window.bottom - window.top, nDpi, 96)};
+            SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(nDpi, nDpi), reinterpret_cast<LPARAM>(&suggested));
+
+            // The font and every length grow with the DPI, give or take rounding.
+            EXPECT_NEAR(ControlFont(hWnd, IDOK).lfHeight, MulDiv(nHeight96, nDpi, 96), 1);
+            for (const CControlTemplate& control : g_routemillDialog.controls)
+                EXPECT_EQ(ControlFont(hWnd, control.nID).lfHeight, ControlFont(hWnd, IDOK).lfHeight) << control.nID;
+            const RECT exit = ControlRectInDialog(hWnd, IDOK);
+            EXPECT_NEAR(exit.left, MulDiv(exit96.left, nDpi, 96), 0.1 * exit.left);
+            EXPECT_NEAR(exit.right - exit.left, MulDiv(exit96.right - exit96.left, nDpi, 96), 0.1 * (exit.right - exit.left));
+            RECT client{};
+            GetClientRect(hWnd, &client);
+            EXPECT_NEAR(client.right, MulDiv(client96.right, nDpi, 96), 0.1 * client.right);
+            GetWindowRect(hWnd, &window);
+            EXPECT_EQ(window.left, suggested.left);
+            EXPECT_EQ(window.top, suggested.top);
+            ExpectNothingCutOff(hWnd);
+            EXPECT_EQ(SendMessageW(hToolTip, TTM_GETMAXTIPWIDTH, 0, 0), nTipWidth);
+            // The path line, which elides its path to its width when drawn,
+            // is as wide as its place in the template at the new DPI.
+            const RECT path = ControlRectInDialog(hWnd, IDC_INPUT_PATH);
+            EXPECT_NEAR(path.right - path.left, MulDiv(path96.right - path96.left, nDpi, 96), 0.1 * (path.right - path.left));
+        }
+    });
+}

@@ -35,10 +35,16 @@ add_test(NAME routemill_convert_in_cmd_and_console
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/console-and-wildcards $<TARGET_FILE:routemill-convert>
         $<TARGET_FILE:routemill_console_probe> ${PROJECT_SOURCE_DIR})
 
-# The installer that make windows makes: install, association, uninstall.
+# The installer that make windows makes: install, association, upgrade,
+# uninstall; on a display of its own, the Start-menu entry started and the
+# wizard worked through (its pages as pictures in installer-pages/ when
+# ImageMagick is there).
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/installer-pages)
 add_test(NAME installer_installs_and_uninstalls
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/installer-test ${PROJECT_BINARY_DIR}/Routemill-${PROJECT_VERSION}-win64.exe
-        ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR})
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display
+        ${CMAKE_CURRENT_LIST_DIR}/installer-test ${PROJECT_BINARY_DIR}/Routemill-${PROJECT_VERSION}-win64.exe
+        ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/installer-pages)
+set_tests_properties(installer_installs_and_uninstalls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 
 # Linked statically: no DLL beyond Windows' own.
 set(routemill_programs $<TARGET_FILE:routemill-convert>)

@@ -438,11 +438,13 @@ TEST_F(OutputGuarantee, RacesWithAnotherProgram)
     }
 }
 
-// Memory that runs out while the plan is written, with a limit on the
-// address space: a failure with its reason, the earlier file kept. The
-// limit that makes the writing (not the reading) run short depends on the
-// build, so the run is made under a range of limits: each must end in
-// success, a reading error or this failure, never in an abort.
+// Memory that runs out on the way, with a limit on the address space: a
+// failure with its reason, the earlier file kept. Whether the reading or
+// the writing runs short first depends on the build (the reader holds the
+// plan, the writer only a piece), so the run is made under a range of
+// limits: each must end in success or in this failure (status 1 while
+// reading, 2 while writing), never in an abort. The writer's own path is
+// driven exactly by WriteOutputPlanFile.RunningOutOfMemoryKeepsTheEarlierFile.
 TEST_F(OutputGuarantee, RunningOutOfMemoryIsAFailureWithAReason)
 {
     if (kSanitizerRuntime)
@@ -452,8 +454,8 @@ TEST_F(OutputGuarantee, RunningOutOfMemoryIsAFailureWithAReason)
         plan += "11 W" + std::to_string(100000 + i) + " 0.0 47.449889 -122.311778\n";
     WriteFileBytes(m_scene.input, plan);
     std::filesystem::create_directory(m_scene.folder);
-    bool bWriterRanShort = false;
-    for (int nLimit = 16000; nLimit <= 64000; nLimit += 1000) {
+    bool bRanShort = false;
+    for (int nLimit = 16000; nLimit <= 64000; nLimit += 500) {
         SCOPED_TRACE("ulimit -v " + std::to_string(nLimit));
         const std::string output = HardLinkedPlan(m_scene);
         CRunOptions options;
@@ -461,16 +463,17 @@ TEST_F(OutputGuarantee, RunningOutOfMemoryIsAFailureWithAReason)
         const CConvertRun run = RunConvert({m_scene.input, output}, options);
         ASSERT_TRUE(run.nExitStatus == 0 || run.nExitStatus == 1 || run.nExitStatus == 2)
             << "exit " << run.nExitStatus << ", signal " << run.nSignal << ": " << run.strErr;
-        if (run.nExitStatus == 2) {
-            bWriterRanShort = true;
-            EXPECT_EQ(run.strErr, "routemill-convert: " + output + ": out of memory\n");
+        if (run.nExitStatus != 0) {
+            bRanShort = true;
+            const std::string& named = run.nExitStatus == 1 ? m_scene.input : output;
+            EXPECT_EQ(run.strErr, "routemill-convert: " + named + ": out of memory\n");
             EXPECT_EQ(ReadFileBytes(output), kEarlier);
         }
         std::filesystem::remove(m_scene.Path("other.FP"));
         if (run.nExitStatus == 0)
             break;
     }
-    EXPECT_TRUE(bWriterRanShort) << "no limit made the writing run short";
+    EXPECT_TRUE(bRanShort) << "no limit made the conversion run short";
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST(SaveOutputFileWin32, HardLinkRewrittenInPlace)
         return true;
     };
     EXPECT_FALSE(SaveOutputFile(other, halfway, strError));
-    EXPECT_EQ(strError, "cannot write: " + WindowsErrorText(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(strError, "out of memory");
     EXPECT_EQ(ReadFileBytes(path), kNew);
     EXPECT_EQ(NamesIn(dir.Path("")).size(), 2u);
 }

@@ -85,7 +85,7 @@ bool SaveOutputFile(const std::string& path, const COutputPieces& pieces, std::s
     } catch (const std::bad_alloc&) {
         // What was changed is put back on the way out; a rewrite in place
         // puts back the earlier content itself.
-        strError = WindowsErrorText(ERROR_NOT_ENOUGH_MEMORY);
+        strError = "out of memory";
         return false;
     }
 }

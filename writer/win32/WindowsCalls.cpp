@@ -63,5 +63,9 @@ bool SeekTo(HANDLE handle, ULONGLONG nOffset)
 
 std::string FailureText(const std::string& strWhat, DWORD nError)
 {
+    // Memory that ran out says so alone, as on every platform: what was
+    // being done when it ran out does not help the user.
+    if (nError == ERROR_NOT_ENOUGH_MEMORY || nError == ERROR_OUTOFMEMORY)
+        return "out of memory";
     return nError ? strWhat + ": " + WindowsErrorText(nError) : strWhat;
 }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,25 @@ TEST(PutInPlaceWin32, EveryResultOfReplaceFile)
         }
         EXPECT_EQ(NamesIn(dir.Path("")), std::vector<std::wstring>{L"plan.FP"});
     }
+}
+
+// No file was there when the path was looked at, and another program saves
+// one while the plan is written: its file stays, and no temporary file.
+TEST(PutInPlaceWin32, AFileSavedMeanwhileIsNotReplaced)
+{
+    CTempDir dir;
+    const std::string path = dir.Path("plan.FP");
+    CFakeWindowsCalls fake;
+    fake.before = [&](const CCall& call, std::size_t) -> DWORD {
+        if (call.kind == CallKind::kMove && !std::filesystem::exists(Widen(path)))
+            WriteFileBytes(path, "theirs");
+        return 0;
+    };
+    std::string strError;
+    EXPECT_FALSE(SaveOutputFile(path, kNew, strError));
+    EXPECT_EQ(strError, "another program created the file while the plan was written; it was not replaced");
+    EXPECT_EQ(ReadFileBytes(path), "theirs");
+    EXPECT_EQ(NamesIn(dir.Path("")), std::vector<std::wstring>{L"plan.FP"});
 }
 
 // After the name is in place the folder is opened as a folder and flushed,

@@ -40,15 +40,19 @@ bool PutTempInPlace(const COutputTarget& target, CTempFile& temp, std::string& s
     const CWindowsCalls& calls = WindowsCalls();
     std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
     DWORD nError = 0;
-    bool bExists = target.bExists;
+    const bool bExists = target.bExists;
     if (!bExists) {
         // Access denied is waited for: a virus scanner opens the temporary
         // file as soon as it is closed.
         nError = RetryWhileHeld(Waiting::kWhileSharedOrDenied, [&] {
             return calls.pfnMoveFileEx(temp.Path().c_str(), target.strPath.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
         });
-        // A file made there meanwhile is replaced like one that was there.
-        bExists = nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS;
+        // A file another program saved there meanwhile is its own: it is
+        // not replaced, and the new content is not put anywhere else.
+        if (nError == ERROR_ALREADY_EXISTS || nError == ERROR_FILE_EXISTS) {
+            strError = "another program created the file while the plan was written; it was not replaced";
+            return false;
+        }
     }
     if (bExists) {
         // Tried only once nothing holds the file without sharing its

@@ -183,7 +183,9 @@ void CRoutemillDlg::OnBnClickedConvert()
     }
 
     m_strResult = ConvertResultText(result);
-    m_strResultReason = result != CONVERT_SUCCESS ? strReason : strWarning.empty() ? std::string() : "warning: " + strWarning;
+    m_strResultReason = result != CONVERT_SUCCESS ? strReason
+                        : strWarning.empty()      ? std::string()
+                                                  : "warning: " + strWarning;
     if (result == CONVERT_SUCCESS) {
         m_strOutputSource = m_strInputFile;
         RememberFolder(kSaveFolder, m_strOutputFile);

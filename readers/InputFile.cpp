@@ -305,32 +305,40 @@ bool CInputText::ReadLine(std::string_view& line)
 {
     if (!m_pStream || m_bOverlong || m_nReadErrno != 0 || !Fault().empty())
         return false;
-    if (!m_pLine)
-        m_pLine = std::make_unique_for_overwrite<char[]>(kMaxLineBytes + 1);
     std::istream& stream = *m_pStream;
     if (!stream.good())
         return false;
     ++m_nLine;
-    errno = 0;
-    stream.getline(m_pLine.get(), static_cast<std::streamsize>(kMaxLineBytes + 1));
-    const auto nCount = static_cast<std::size_t>(stream.gcount());
-    if (stream.bad()) {
-        m_nReadErrno = errno != 0 ? errno : -1;
-        return false;
-    }
-    // A line that ran out of room: its LF was not in the first kMaxLineBytes.
-    if (stream.fail() && !stream.eof()) {
-        m_bOverlong = true;
-        return false;
+    m_line.clear();
+    // In pieces, so that the line takes only the memory it needs.
+    char piece[4096];
+    for (;;) {
+        errno = 0;
+        stream.getline(piece, sizeof piece);
+        const auto nCount = static_cast<std::size_t>(stream.gcount());
+        if (stream.bad()) {
+            m_nReadErrno = errno != 0 ? errno : -1;
+            return false;
+        }
+        const bool bPieceFull = stream.fail() && !stream.eof();
+        const bool bLineEnd = !stream.fail() && !stream.eof();
+        m_line.append(piece, bLineEnd ? nCount - 1 : nCount);
+        if (m_line.size() > kMaxLineBytes) {
+            m_bOverlong = true;
+            return false;
+        }
+        if (!bPieceFull)
+            break;
+        stream.clear(stream.rdstate() & ~std::ios::failbit);
     }
     // Where UTF-16 stops decoding, the text in hand may be cut anywhere.
     if (!Fault().empty())
         return false;
-    if (stream.fail() && nCount == 0) {
+    if (stream.fail() && m_line.empty()) {
         --m_nLine;  // the end of the text: no line there
         return false;
     }
-    line = std::string_view(m_pLine.get(), stream.eof() ? nCount : nCount - 1);
+    line = m_line;
     return true;
 }
 

@@ -99,7 +99,7 @@ private:
     std::unique_ptr<CUtf16Decoder> m_pDecoder;
     std::unique_ptr<std::istream> m_pDecoded;
     std::istream* m_pStream = nullptr;
-    std::unique_ptr<char[]> m_pLine;
+    std::string m_line;
     std::size_t m_nLine = 0;
     bool m_bOverlong = false;
     int m_nReadErrno = 0;

@@ -387,6 +387,22 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
     EXPECT_TRUE(m_host.m_questions.empty());
 }
 
+// A stale entry count converts; the warning stands where a reason would.
+TEST_F(OnBnClickedConvert, ShowsAWarningUnderSuccess)
+{
+    const std::string output = m_dir.Path("stale.FP");
+    ChooseInput(TestDataPath("xplane11_numenr_above_entries.fms"));
+    ChooseOutput(output);
+
+    m_dlg.OnBnClickedConvert();
+
+    EXPECT_EQ(m_dlg.m_strResult, kSuccess);
+    EXPECT_EQ(m_dlg.m_strResultReason,
+              "warning: NUMENR announces 11 entries, the route ends at the destination after 9");
+    EXPECT_TRUE(std::filesystem::exists(output));
+    ExpectLinesShowMembers();
+}
+
 // Every failure shows the result line with, under it, the reason that
 // routemill-convert prints for the same files; the output is kept.
 TEST_F(OnBnClickedConvert, SaysWhyItFailed)

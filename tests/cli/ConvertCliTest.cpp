@@ -34,6 +34,20 @@ TEST_F(ConvertCli, SameBytesUnderACommaDecimalLocale)
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
 }
 
+// A count left too high by a planning tool, the route ending at its
+// destination: converted, with a warning that does not change the status.
+TEST_F(ConvertCli, AStaleEntryCountIsAWarning)
+{
+    const std::string input = TestDataPath("xplane11_numenr_above_entries.fms");
+    const std::string output = m_dir.Path("out.FP");
+    const CConvertRun run = RunConvert({input, output});
+    EXPECT_EQ(run.nExitStatus, 0);
+    EXPECT_EQ(run.strOut, Lines({kXPlane11Detected, kSuccess}));
+    EXPECT_EQ(run.strErr, "routemill-convert: " + input
+                              + ": warning: NUMENR announces 11 entries, the route ends at the destination after 9\n");
+    EXPECT_TRUE(std::filesystem::exists(output));
+}
+
 TEST_F(ConvertCli, ReplacesAnEarlierOutput)
 {
     const std::string output = m_dir.Path("out.FP");

@@ -277,8 +277,9 @@ static int Main(int argc, char** argv)
     CArguments args;
     std::string strError;
     if (!ParseArguments(argc, argv, args, strError)) {
+        // The mistake and where to read more: the whole help would bury it.
         PrintError(strError);
-        WriteText(stderr, kUsage);
+        WriteText(stderr, "Try 'routemill-convert --help'\n");
         return kExitUsage;
     }
 

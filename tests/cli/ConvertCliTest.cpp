@@ -138,8 +138,14 @@ TEST_F(ConvertCli, Usage)
         SCOPED_TRACE(row.name);
         const CConvertRun run = RunConvert(row.args);
         EXPECT_EQ(run.nExitStatus, row.nExitStatus);
-        const std::string& usage = row.nExitStatus == 0 ? run.strOut : run.strErr;
-        EXPECT_NE(usage.find("Usage: routemill-convert INPUT OUTPUT\n"), std::string::npos) << usage;
+        if (row.nExitStatus == 0) {
+            EXPECT_TRUE(run.strOut.starts_with("Usage: routemill-convert INPUT OUTPUT\n")) << run.strOut;
+        } else {
+            // One line for the mistake, one for where to read more.
+            EXPECT_TRUE(run.strErr.starts_with("routemill-convert: ")) << run.strErr;
+            EXPECT_TRUE(run.strErr.ends_with("\nTry 'routemill-convert --help'\n")) << run.strErr;
+            EXPECT_EQ(std::count(run.strErr.begin(), run.strErr.end(), '\n'), 2) << run.strErr;
+        }
     }
 }
 

@@ -84,7 +84,7 @@ TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
          asUser, 2,
          "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") + ": cannot create a temporary file in "
              + m_dir.Path("locked\\x1B[2J") + ": "},
-        {"an unknown option", {"--\x1B[2J"}, {}, 64, "routemill-convert: unknown option --\\x1B[2J\nUsage: "},
+        {"an unknown option", {"--\x1B[2J"}, {}, 64, "routemill-convert: unknown option --\\x1B[2J\nTry "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -44,7 +44,9 @@ add_test(NAME installer_installs_and_uninstalls
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-display
         ${CMAKE_CURRENT_LIST_DIR}/installer-test ${PROJECT_BINARY_DIR}/Routemill-${PROJECT_VERSION}-win64.exe
         ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/installer-pages)
-set_tests_properties(installer_installs_and_uninstalls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+# Alone: the wizard's "Run Routemill" goes through explorer.exe, which the
+# wine session shares with every test running beside it.
+set_tests_properties(installer_installs_and_uninstalls PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)
 
 # Linked statically: no DLL beyond Windows' own.
 set(routemill_programs $<TARGET_FILE:routemill-convert>)

@@ -268,6 +268,18 @@ bool IsNear(const CPicturePoint& a, const CPicturePoint& b, double dPixels)
     return std::abs(a.dX - b.dX) < dPixels && std::abs(a.dY - b.dY) < dPixels;
 }
 
+// A mark with its label beside it: above and to the right, or below (near
+// the top edge, or bBelow) and to the left (near the right edge).
+CPictureMark Mark(PictureMarkKind nKind, const CPicturePoint& at, std::string strLabel, int nWidth, bool bBelow)
+{
+    constexpr double dGap = 7.0;
+    constexpr double dTextHeight = 10.0;
+    const bool bEnds = at.dX > nWidth * 0.75;
+    const bool bUnder = bBelow || at.dY < dGap + dTextHeight + 4.0;
+    const CPicturePoint labelAt{bEnds ? at.dX - dGap : at.dX + dGap, bUnder ? at.dY + dGap + dTextHeight : at.dY - dGap};
+    return {nKind, at, std::move(strLabel), labelAt, bEnds};
+}
+
 }  // namespace
 
 CRouteMeasure MeasureRoute(const CFlightPlan& plan)
@@ -387,13 +399,13 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
     const CPicturePoint last = toPixels(dots.back().first);
     const std::string strDeparture = EndText(plan.m_strDeparture, plan, true);
     const std::string strDestination = EndText(plan.m_strDestination, plan, false);
-    picture.marks.push_back({MARK_DEPARTURE, first, strDeparture});
+    picture.marks.push_back(Mark(MARK_DEPARTURE, first, strDeparture, nWidth, false));
     if (route.points.size() > 1 && !(strDestination == strDeparture && IsNear(first, last, 1.0)))
-        picture.marks.push_back({MARK_DESTINATION, last, strDestination});
+        picture.marks.push_back(Mark(MARK_DESTINATION, last, strDestination, nWidth, IsNear(first, last, 40.0)));
     for (const auto& [planePoint, nPoint] : dots) {
         const std::size_t nWaypoint = route.points[nPoint].nWaypoint;
         if (marked[nWaypoint])
-            picture.marks.push_back({MARK_FINDING, toPixels(planePoint), std::to_string(nWaypoint + 1)});
+            picture.marks.push_back(Mark(MARK_FINDING, toPixels(planePoint), std::to_string(nWaypoint + 1), nWidth, true));
     }
 
     // Land around it: each outline projected, thinned to a pixel and cut to

@@ -54,6 +54,8 @@ struct CPictureMark {
     PictureMarkKind nKind;
     CPicturePoint at;
     std::string strLabel;
+    CPicturePoint labelAt;  // where the label's baseline starts (or ends, when bLabelEnds)
+    bool bLabelEnds;        // right-aligned at labelAt, so that it stays inside the picture
 };
 
 // The picture of a route, ready to paint in this order: land, route, dots,

@@ -7,7 +7,9 @@
 #include "model/FlightPlan.h"
 #include "model/PathText.h"
 #include "readers/DetectInputKind.h"
+#include "res/DialogTemplate.h"
 #include "res/resource.h"
+#include "route/RoutePicture.h"
 #include "writer/WriteOutputPlan.h"
 
 namespace {
@@ -18,6 +20,22 @@ const char kOutputTitle[] = "Vantrel Output File";
 const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
 const char kSaveFolder[] = "SaveFolder";
+
+// The findings as the dialog lists them: the first two, then how many more.
+std::string FindingLines(const std::vector<CRouteFinding>& findings)
+{
+    std::string strLines;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        if (!strLines.empty())
+            strLines += '\n';
+        if (i == 1 && findings.size() > 2) {
+            strLines += "Warning: " + std::to_string(findings.size() - 1) + " more points look wrong";
+            break;
+        }
+        strLines += "Warning: " + findings[i].strText;
+    }
+    return strLines;
+}
 
 bool IsFolder(const std::string& path)
 {
@@ -39,6 +57,8 @@ CRoutemillDlg::CRoutemillDlg()
 {
 }
 
+CRoutemillDlg::~CRoutemillDlg() = default;
+
 void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
@@ -48,6 +68,10 @@ void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_RESULT, m_strResult);
     DDX_Text(pDX, IDC_INPUT_REASON, m_strInputReason);
     DDX_Text(pDX, IDC_RESULT_REASON, m_strResultReason);
+#ifdef ROUTEMILL_ROUTE_PICTURE
+    DDX_Text(pDX, IDC_ROUTE_SUMMARY, m_strRouteSummary);
+    DDX_Text(pDX, IDC_ROUTE_FINDINGS, m_strRouteFindings);
+#endif
 }
 
 std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
@@ -111,8 +135,32 @@ void CRoutemillDlg::SetInputFile(const std::string& strPath)
 {
     m_strInputFile = strPath;
     DetectInput();
+    DrawInputRoute();
     ClearResult();
     UpdateData(false);
+}
+
+void CRoutemillDlg::DrawInputRoute()
+{
+    m_pRoutePicture.reset();
+    m_strRouteSummary.clear();
+    m_strRouteFindings.clear();
+#ifdef ROUTEMILL_ROUTE_PICTURE
+    // Drawn at twice the control's size in dialog units, about its size in
+    // pixels at 100 %: the host scales it to the control.
+    const CDialogTemplate* pTemplate = FindDialogTemplate(GetTemplateID());
+    for (const CControlTemplate& control : pTemplate ? pTemplate->controls : std::span<const CControlTemplate>()) {
+        if (control.nID != IDC_ROUTE_PICTURE)
+            continue;
+        CFlightPlan plan;
+        if (m_nInputKind != INPUT_INVALID && ReadFlightPlan(m_nInputKind, plan, m_strInputFile)) {
+            m_pRoutePicture = std::make_unique<CRoutePicture>(DrawRoute(plan, 2 * control.cx, 2 * control.cy));
+            m_strRouteSummary = m_pRoutePicture->measure.strSummary;
+            m_strRouteFindings = FindingLines(m_pRoutePicture->measure.findings);
+        }
+        Host().SetRoutePicture(IDC_ROUTE_PICTURE, m_pRoutePicture.get());
+    }
+#endif
 }
 
 void CRoutemillDlg::DetectInput()

@@ -341,7 +341,7 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
             }
             bArc = true;
         }
-        double xyz[3];
+        double xyz[3] = {};
         earth.Forward(point.dLatitude, point.dLongitude, 0.0, xyz[0], xyz[1], xyz[2]);
         const double dMoved = std::hypot(xyz[0] - lastXyz[0], xyz[1] - lastXyz[1], xyz[2] - lastXyz[2]);
         const bool bEnd = i == 0 || i + 1 == route.points.size();

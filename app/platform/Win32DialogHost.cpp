@@ -131,6 +131,7 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
         return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     case CONTROL_LTEXT:
     case CONTROL_LNOTE:
+    case CONTROL_PICTURE:
         break;
     }
     // A text line shows its text as it is: "&" in a file name is no mnemonic.
@@ -179,7 +180,7 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
         writer.Short(control.cy);
         writer.Dword(static_cast<DWORD>(control.nID));
         writer.Word(0xFFFF);
-        const bool bText = control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE;
+        const bool bText = control.nKind != CONTROL_PUSHBUTTON && control.nKind != CONTROL_DEFPUSHBUTTON;
         writer.Word(bText ? kStaticClass : kButtonClass);
         writer.String(Widen(control.pszText));
         writer.Word(0);  // no creation data

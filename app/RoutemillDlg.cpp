@@ -146,15 +146,17 @@ void CRoutemillDlg::DrawInputRoute()
     m_strRouteSummary.clear();
     m_strRouteFindings.clear();
 #ifdef ROUTEMILL_ROUTE_PICTURE
-    // Drawn at twice the control's size in dialog units, about its size in
-    // pixels at 100 %: the host scales it to the control.
+    // Drawn at the control's size; where the host cannot tell it, at twice
+    // its size in dialog units (about its size at 100 %), for the host to scale.
     const CDialogTemplate* pTemplate = FindDialogTemplate(GetTemplateID());
     for (const CControlTemplate& control : pTemplate ? pTemplate->controls : std::span<const CControlTemplate>()) {
         if (control.nID != IDC_ROUTE_PICTURE)
             continue;
+        int nWidth = 2 * control.cx, nHeight = 2 * control.cy;
+        Host().GetControlSize(IDC_ROUTE_PICTURE, nWidth, nHeight);
         CFlightPlan plan;
         if (m_nInputKind != INPUT_INVALID && ReadFlightPlan(m_nInputKind, plan, m_strInputFile)) {
-            m_pRoutePicture = std::make_unique<CRoutePicture>(DrawRoute(plan, 2 * control.cx, 2 * control.cy));
+            m_pRoutePicture = std::make_unique<CRoutePicture>(DrawRoute(plan, nWidth, nHeight));
             m_strRouteSummary = m_pRoutePicture->measure.strSummary;
             m_strRouteFindings = FindingLines(m_pRoutePicture->measure.findings);
         }

@@ -268,14 +268,18 @@ bool IsNear(const CPicturePoint& a, const CPicturePoint& b, double dPixels)
     return std::abs(a.dX - b.dX) < dPixels && std::abs(a.dY - b.dY) < dPixels;
 }
 
-// A mark with its label beside it: above and to the right, or below (near
-// the top edge, or bBelow) and to the left (near the right edge).
-CPictureMark Mark(PictureMarkKind nKind, const CPicturePoint& at, std::string strLabel, int nWidth, bool bBelow)
+// A mark with its label beside it: to the right, or to the left (near the
+// right edge, or bLeft away from the right edge); above, or below (near the
+// top edge, or bBelow away from the bottom edge).
+CPictureMark Mark(PictureMarkKind nKind, const CPicturePoint& at, std::string strLabel, int nWidth, int nHeight,
+                  bool bLeft, bool bBelow)
 {
     constexpr double dGap = 7.0;
     constexpr double dTextHeight = 10.0;
-    const bool bEnds = at.dX > nWidth * 0.75;
-    const bool bUnder = bBelow || at.dY < dGap + dTextHeight + 4.0;
+    const bool bEnds = at.dX > nWidth * 0.75 || (bLeft && at.dX > nWidth * 0.25);
+    const bool bRoomAbove = at.dY > dGap + dTextHeight + 2.0;
+    const bool bRoomBelow = at.dY + dGap + dTextHeight + 2.0 < nHeight;
+    const bool bUnder = bRoomBelow && (bBelow || !bRoomAbove);
     const CPicturePoint labelAt{bEnds ? at.dX - dGap : at.dX + dGap, bUnder ? at.dY + dGap + dTextHeight : at.dY - dGap};
     return {nKind, at, std::move(strLabel), labelAt, bEnds};
 }
@@ -355,7 +359,7 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
 
     // Fitted with a margin, the same scale both ways; a short route is
     // shown within a minimum span, centred.
-    const double dMargin = std::max(16.0, 0.08 * std::min(nWidth, nHeight));
+    const double dMargin = std::max(24.0, 0.1 * std::min(nWidth, nHeight));
     const double dSpanX = std::max(box.dMaxX - box.dMinX, kMinimumSpanMetres);
     const double dSpanY = std::max(box.dMaxY - box.dMinY, kMinimumSpanMetres);
     const double dScale = std::min(std::max(nWidth - 2 * dMargin, 1.0) / dSpanX,
@@ -399,13 +403,18 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
     const CPicturePoint last = toPixels(dots.back().first);
     const std::string strDeparture = EndText(plan.m_strDeparture, plan, true);
     const std::string strDestination = EndText(plan.m_strDestination, plan, false);
-    picture.marks.push_back(Mark(MARK_DEPARTURE, first, strDeparture, nWidth, false));
+    // Ends close together have their labels on either side.
+    const bool bCloseEnds = IsNear(first, last, 40.0);
+    const bool bDepartureLeft = bCloseEnds && first.dX <= last.dX;
+    picture.marks.push_back(Mark(MARK_DEPARTURE, first, strDeparture, nWidth, nHeight, bDepartureLeft, false));
     if (route.points.size() > 1 && !(strDestination == strDeparture && IsNear(first, last, 1.0)))
-        picture.marks.push_back(Mark(MARK_DESTINATION, last, strDestination, nWidth, IsNear(first, last, 40.0)));
+        picture.marks.push_back(
+            Mark(MARK_DESTINATION, last, strDestination, nWidth, nHeight, bCloseEnds && !bDepartureLeft, false));
     for (const auto& [planePoint, nPoint] : dots) {
         const std::size_t nWaypoint = route.points[nPoint].nWaypoint;
         if (marked[nWaypoint])
-            picture.marks.push_back(Mark(MARK_FINDING, toPixels(planePoint), std::to_string(nWaypoint + 1), nWidth, true));
+            picture.marks.push_back(
+                Mark(MARK_FINDING, toPixels(planePoint), std::to_string(nWaypoint + 1), nWidth, nHeight, false, true));
     }
 
     // Land around it: each outline projected, thinned to a pixel and cut to

@@ -47,7 +47,9 @@ public:
     virtual std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const = 0;
     virtual void WriteProfileString(const std::string& strSection, const std::string& strEntry,
                                     const std::string& strValue) = 0;
-    // Shows pPicture in picture control nID, scaled to fit it; nullptr
+    // The size of control nID in pixels; false when the host cannot tell.
+    virtual bool GetControlSize(int nID, int& nWidth, int& nHeight) const = 0;
+    // Shows pPicture in picture control nID, scaled to cover it; nullptr
     // empties the control. The host keeps its own copy.
     virtual void SetRoutePicture(int nID, const CRoutePicture* pPicture) = 0;
     // Makes icon resource nIconID the window's icon.

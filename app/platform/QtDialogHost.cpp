@@ -183,6 +183,16 @@ void CQtDialogHost::SetControlText(int nID, const std::string& strText)
         label->setText(FromLocal8Bit(strText));
 }
 
+bool CQtDialogHost::GetControlSize(int nID, int& nWidth, int& nHeight) const
+{
+    const QWidget* widget = dlgItem(nID);
+    if (!widget)
+        return false;
+    nWidth = widget->width();
+    nHeight = widget->height();
+    return true;
+}
+
 void CQtDialogHost::SetRoutePicture(int nID, const CRoutePicture* pPicture)
 {
     if (auto* view = qobject_cast<CRoutePictureView*>(dlgItem(nID)))

@@ -53,9 +53,10 @@ void CRoutePictureView::paintEvent(QPaintEvent*)
 
     painter.fillRect(rect(), m_picture ? sea : colours.color(QPalette::Window));
     if (m_picture && m_picture->nWidth > 0 && m_picture->nHeight > 0) {
-        // The picture scaled to fit, centred; marks and lines keep their
-        // size in pixels.
-        const double dScale = std::min(width() / static_cast<double>(m_picture->nWidth),
+        // The picture scaled to cover the control, centred (it was drawn
+        // with a margin, so the little that a different shape cuts off is
+        // margin); marks and lines keep their size in pixels.
+        const double dScale = std::max(width() / static_cast<double>(m_picture->nWidth),
                                        height() / static_cast<double>(m_picture->nHeight));
         const QPointF offset((width() - m_picture->nWidth * dScale) / 2, (height() - m_picture->nHeight * dScale) / 2);
         auto place = [&](const CPicturePoint& point) { return offset + ToPoint(point) * dScale; };

@@ -48,6 +48,7 @@ public:
     std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
     void WriteProfileString(const std::string& strSection, const std::string& strEntry,
                             const std::string& strValue) override;
+    bool GetControlSize(int nID, int& nWidth, int& nHeight) const override;  // Win32RoutePicture.cpp
     void SetRoutePicture(int nID, const CRoutePicture* pPicture) override;  // Win32RoutePicture.cpp
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;

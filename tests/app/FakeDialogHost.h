@@ -53,6 +53,12 @@ public:
     {
         m_profile[strSection + "/" + strEntry] = strValue;
     }
+    bool GetControlSize(int, int& nWidth, int& nHeight) const override
+    {
+        nWidth = m_nControlWidth;
+        nHeight = m_nControlHeight;
+        return true;
+    }
     void SetRoutePicture(int nID, const CRoutePicture* pPicture) override
     {
         m_pictures[nID] = pPicture ? std::optional<CRoutePicture>(*pPicture) : std::nullopt;
@@ -70,6 +76,8 @@ public:
     std::map<std::string, std::string> m_profile;                // "Section/Entry" -> value
     std::map<int, std::optional<CRoutePicture>> m_pictures;     // the picture each control shows; nullopt: none
     int m_nPicturesSet = 0;                                      // how often a picture was handed over
+    int m_nControlWidth = 600;                                   // what GetControlSize tells
+    int m_nControlHeight = 160;
     int m_nIcon = 0;
     bool m_bAcceptsFiles = false;
     std::optional<int> m_nEndResult;

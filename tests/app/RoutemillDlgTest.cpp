@@ -131,6 +131,8 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
     ChooseInput(SamplePath("KSEA-KPDX.fms"));
     ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
     const CRoutePicture& picture = *m_host.m_pictures[IDC_ROUTE_PICTURE];
+    EXPECT_EQ(picture.nWidth, m_host.m_nControlWidth);
+    EXPECT_EQ(picture.nHeight, m_host.m_nControlHeight);
     EXPECT_FALSE(picture.route.empty());
     EXPECT_EQ(picture.marks.front().strLabel, "KSEA");
     EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("KSEA → KPDX · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);

@@ -21,7 +21,8 @@ const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
 const char kSaveFolder[] = "SaveFolder";
 
-// The findings as the dialog lists them: the first two, then how many more.
+#ifdef ROUTEMILL_ROUTE_PICTURE
+// The findings on at most two lines: both of two, or the first and how many more.
 std::string FindingLines(const std::vector<CRouteFinding>& findings)
 {
     std::string strLines;
@@ -36,6 +37,7 @@ std::string FindingLines(const std::vector<CRouteFinding>& findings)
     }
     return strLines;
 }
+#endif
 
 bool IsFolder(const std::string& path)
 {

@@ -19,9 +19,7 @@
 #include "model/PathText.h"
 #include "model/SystemError.h"
 #include "readers/DetectInputKind.h"
-#ifdef ROUTEMILL_ROUTE_PICTURE
 #include "route/WriteRouteSvg.h"
-#endif
 
 namespace {
 
@@ -235,7 +233,6 @@ private:
     // could not be saved.
     static bool SavePicture(InputKind nInputKind, const std::string& strInputFile, const std::string& strPicture)
     {
-#ifdef ROUTEMILL_ROUTE_PICTURE
         std::vector<std::string> warnings;
         std::string strError;
         const bool bSaved = SaveRoutePicture(nInputKind, strInputFile, strPicture, warnings, strError);
@@ -244,12 +241,6 @@ private:
         if (!bSaved)
             PrintReason(strPicture, strError.empty() ? "unknown error" : strError);
         return bSaved;
-#else
-        (void)nInputKind;
-        (void)strInputFile;
-        PrintReason(strPicture, "this build of routemill-convert draws no pictures");
-        return false;
-#endif
     }
 
     // Whether path names a file that an earlier conversion of this run wrote

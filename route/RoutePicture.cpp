@@ -207,7 +207,7 @@ void FindCentre(const std::vector<CUsablePoint>& points, double& dLatitude, doub
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const CUsablePoint& point : points) {
-        double xyz[3];
+        double xyz[3] = {};
         earth.Forward(point.dLatitude, point.dLongitude, 0.0, xyz[0], xyz[1], xyz[2]);
         for (int axis = 0; axis < 3; ++axis) {
             low[axis] = std::min(low[axis], xyz[axis]);

@@ -129,9 +129,10 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
         return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
     case CONTROL_PUSHBUTTON:
         return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    case CONTROL_PICTURE:
+        return WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
     case CONTROL_LTEXT:
     case CONTROL_LNOTE:
-    case CONTROL_PICTURE:
         break;
     }
     // A text line shows its text as it is: "&" in a file name is no mnemonic.
@@ -277,6 +278,9 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
+
+    case WM_DRAWITEM:
+        return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
 
     case WM_DPICHANGED:
         // The dialog manager scales the window and its font; the icons are

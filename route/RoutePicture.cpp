@@ -326,8 +326,7 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
     std::vector<bool> marked(plan.m_waypoints.size());
     for (const CRouteFinding& finding : picture.measure.findings)
         marked[finding.nWaypoint] = true;
-    const Geocentric& earth = Geocentric::WGS84();
-    double lastXyz[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double dTravelled = HUGE_VAL;  // along the route since the last point projected
     for (std::size_t i = 0; i < route.points.size(); ++i) {
         const CUsablePoint& point = route.points[i];
         bool bArc = false;
@@ -345,13 +344,13 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
             }
             bArc = true;
         }
-        double xyz[3] = {};
-        earth.Forward(point.dLatitude, point.dLongitude, 0.0, xyz[0], xyz[1], xyz[2]);
-        const double dMoved = std::hypot(xyz[0] - lastXyz[0], xyz[1] - lastXyz[1], xyz[2] - lastXyz[2]);
+        // The way along the route is never shorter than the distance.
+        if (i > 0)
+            dTravelled += route.legs[i - 1];
         const bool bEnd = i == 0 || i + 1 == route.points.size();
-        if (!bEnd && !bArc && !marked[point.nWaypoint] && dMoved < dPixelShare)
+        if (!bEnd && !bArc && !marked[point.nWaypoint] && dTravelled < dPixelShare)
             continue;
-        std::copy(std::begin(xyz), std::end(xyz), lastXyz);
+        dTravelled = 0.0;
         line.push_back(project(point.dLatitude, point.dLongitude));
         box.Add(line.back());
         dots.emplace_back(line.back(), i);

@@ -21,7 +21,6 @@ const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
 const char kSaveFolder[] = "SaveFolder";
 
-#ifdef ROUTEMILL_ROUTE_PICTURE
 // The findings on at most two lines: both of two, or the first and how many more.
 std::string FindingLines(const std::vector<CRouteFinding>& findings)
 {
@@ -37,7 +36,6 @@ std::string FindingLines(const std::vector<CRouteFinding>& findings)
     }
     return strLines;
 }
-#endif
 
 bool IsFolder(const std::string& path)
 {
@@ -70,10 +68,8 @@ void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_RESULT, m_strResult);
     DDX_Text(pDX, IDC_INPUT_REASON, m_strInputReason);
     DDX_Text(pDX, IDC_RESULT_REASON, m_strResultReason);
-#ifdef ROUTEMILL_ROUTE_PICTURE
     DDX_Text(pDX, IDC_ROUTE_SUMMARY, m_strRouteSummary);
     DDX_Text(pDX, IDC_ROUTE_FINDINGS, m_strRouteFindings);
-#endif
 }
 
 std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
@@ -147,7 +143,6 @@ void CRoutemillDlg::DrawInputRoute()
     m_pRoutePicture.reset();
     m_strRouteSummary.clear();
     m_strRouteFindings.clear();
-#ifdef ROUTEMILL_ROUTE_PICTURE
     // Drawn at the control's size; where the host cannot tell it, at twice
     // its size in dialog units (about its size at 100 %), for the host to scale.
     const CDialogTemplate* pTemplate = FindDialogTemplate(GetTemplateID());
@@ -164,7 +159,6 @@ void CRoutemillDlg::DrawInputRoute()
         }
         Host().SetRoutePicture(IDC_ROUTE_PICTURE, m_pRoutePicture.get());
     }
-#endif
 }
 
 void CRoutemillDlg::DetectInput()

@@ -58,22 +58,14 @@ inline constexpr CControlTemplate g_routemillControls[] = {
     // Why the line above says what it says, when it reports a problem.
     {IDC_INPUT_REASON, CONTROL_LNOTE,         "",               7, 41, 406,  8},
     {IDC_RESULT_REASON, CONTROL_LNOTE,        "",               7, 88, 406,  8},
-#ifdef ROUTEMILL_ROUTE_PICTURE
     // The route of the chosen input, its summary line and its warnings.
     {IDC_ROUTE_PICTURE, CONTROL_PICTURE,      "",               7, 120, 406, 108},
     {IDC_ROUTE_SUMMARY, CONTROL_LTEXT,        "",               7, 231, 406,  8},
     {IDC_ROUTE_FINDINGS, CONTROL_LTEXT,       "",               7, 241, 406, 16},
-#endif
 };
 
-#ifdef ROUTEMILL_ROUTE_PICTURE
-inline constexpr int kRoutemillDialogHeight = 262;
-#else
-inline constexpr int kRoutemillDialogHeight = 120;
-#endif
-
 inline constexpr CDialogTemplate g_routemillDialog = {
-    IDD_ROUTEMILL_DIALOG, "Routemill", "MS Shell Dlg", 8, 420, kRoutemillDialogHeight, g_routemillControls,
+    IDD_ROUTEMILL_DIALOG, "Routemill", "MS Shell Dlg", 8, 420, 262, g_routemillControls,
 };
 
 // The template with id nID; nullptr when there is none.

@@ -86,10 +86,8 @@ public:
         EXPECT_EQ(Shown(IDC_RESULT), m_dlg.m_strResult);
         EXPECT_EQ(Shown(IDC_INPUT_REASON), m_dlg.m_strInputReason);
         EXPECT_EQ(Shown(IDC_RESULT_REASON), m_dlg.m_strResultReason);
-#ifdef ROUTEMILL_ROUTE_PICTURE
         EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), m_dlg.m_strRouteSummary);
         EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), m_dlg.m_strRouteFindings);
-#endif
     }
 
     CTempDir m_dir;
@@ -111,7 +109,6 @@ using DrawInputRoute = RoutemillDlgTest;
 
 }  // namespace
 
-#ifdef ROUTEMILL_ROUTE_PICTURE
 // The picture follows the input: drawn when a chosen or dropped file is
 // recognised and read, gone when the next one is refused or cannot be read.
 TEST_F(DrawInputRoute, FollowsTheChosenInput)
@@ -171,7 +168,6 @@ TEST_F(DrawInputRoute, ListsTwoLinesOfFindings)
     ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
     EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->measure.findings.size(), 3u);
 }
-#endif
 
 TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)
 {

@@ -8,7 +8,9 @@
 #include "model/PathText.h"
 #include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
+#include "res/DialogTemplate.h"
 #include "res/resource.h"
+#include "route/RoutePicture.h"
 #include "writer/WriteOutputPlan.h"
 
 namespace {
@@ -19,6 +21,22 @@ const char kOutputTitle[] = "Vantrel Output File";
 const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
 const char kSaveFolder[] = "SaveFolder";
+
+// The findings on at most two lines: both of two, or the first and how many more.
+std::string FindingLines(const std::vector<CRouteFinding>& findings)
+{
+    std::string strLines;
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        if (!strLines.empty())
+            strLines += '\n';
+        if (i == 1 && findings.size() > 2) {
+            strLines += "Warning: " + std::to_string(findings.size() - 1) + " more points look wrong";
+            break;
+        }
+        strLines += "Warning: " + findings[i].strText;
+    }
+    return strLines;
+}
 
 bool IsFolder(const std::string& path)
 {
@@ -40,6 +58,8 @@ CRoutemillDlg::CRoutemillDlg()
 {
 }
 
+CRoutemillDlg::~CRoutemillDlg() = default;
+
 void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
@@ -49,6 +69,8 @@ void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_RESULT, m_strResult);
     DDX_Text(pDX, IDC_INPUT_REASON, m_strInputReason);
     DDX_Text(pDX, IDC_RESULT_REASON, m_strResultReason);
+    DDX_Text(pDX, IDC_ROUTE_SUMMARY, m_strRouteSummary);
+    DDX_Text(pDX, IDC_ROUTE_FINDINGS, m_strRouteFindings);
 }
 
 std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
@@ -112,8 +134,32 @@ void CRoutemillDlg::SetInputFile(const std::string& strPath)
 {
     m_strInputFile = strPath;
     DetectInput();
+    DrawInputRoute();
     ClearResult();
     UpdateData(false);
+}
+
+void CRoutemillDlg::DrawInputRoute()
+{
+    m_pRoutePicture.reset();
+    m_strRouteSummary.clear();
+    m_strRouteFindings.clear();
+    // Drawn at the control's size; where the host cannot tell it, at twice
+    // its size in dialog units (about its size at 100 %), for the host to scale.
+    const CDialogTemplate* pTemplate = FindDialogTemplate(GetTemplateID());
+    for (const CControlTemplate& control : pTemplate ? pTemplate->controls : std::span<const CControlTemplate>()) {
+        if (control.nID != IDC_ROUTE_PICTURE)
+            continue;
+        int nWidth = 2 * control.cx, nHeight = 2 * control.cy;
+        Host().GetControlSize(IDC_ROUTE_PICTURE, nWidth, nHeight);
+        CFlightPlan plan;
+        if (m_nInputKind != INPUT_INVALID && ReadFlightPlan(m_nInputKind, plan, m_strInputFile)) {
+            m_pRoutePicture = std::make_unique<CRoutePicture>(DrawRoute(plan, nWidth, nHeight));
+            m_strRouteSummary = m_pRoutePicture->measure.strSummary;
+            m_strRouteFindings = FindingLines(m_pRoutePicture->measure.findings);
+        }
+        Host().SetRoutePicture(IDC_ROUTE_PICTURE, m_pRoutePicture.get());
+    }
 }
 
 void CRoutemillDlg::DetectInput()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/platform/Dialog.h"
+
+struct CRoutePicture;
 
 // The main window: Input File and Output File with their path lines, the
 // input status line, Convert with its result line, and Exit. Under the status
@@ -13,12 +16,14 @@
 // them to the text lines; none reads a control back. Only Exit pulls the
 // controls into the members, just before the dialog ends.
 //
-// There is no painting of our own: a minimised window shows the window icon,
-// which the window system draws itself, so there is nothing to paint while
-// minimised, and the window system asks for no drag icon either.
+// Below them, as soon as an input is chosen and recognised, the picture of its
+// route, with its summary line and the warnings of the plan's checks. A
+// refused or unreadable input shows none. The host paints the picture; a
+// minimised window shows the window icon, which the window system draws itself.
 class CRoutemillDlg : public CDialog {
 public:
     CRoutemillDlg();
+    ~CRoutemillDlg() override;
 
     int m_hIcon;                   // icon resource of the window; the host loads the picture
     int m_nInputKind;              // InputKind of m_strInputFile; INPUT_NONE until one is chosen
@@ -28,6 +33,8 @@ public:
     std::string m_strResult;       // conversion result line
     std::string m_strInputReason;  // why the input is refused; empty unless INPUT_INVALID
     std::string m_strResultReason; // why the conversion failed; empty unless it did
+    std::string m_strRouteSummary; // "EGLL → LFPG · 12 waypoints · 188 nm"; empty without a picture
+    std::string m_strRouteFindings; // the checks' warnings, one a line; empty when there are none
 
     // A file to take as the input as soon as the dialog is up, as if chosen
     // with Input File (the command line's FILE); empty: none. Set before DoModal.
@@ -60,6 +67,9 @@ private:
     void SetInputFile(const std::string& strPath);
     // Sets m_nInputKind, the status line and the input reason for m_strInputFile.
     void DetectInput();
+    // Reads m_strInputFile as m_nInputKind and draws its route; no picture
+    // when it cannot be read. Hands the picture to the host.
+    void DrawInputRoute();
     void ClearResult();
     bool IsStaleOutput() const;
 
@@ -72,4 +82,6 @@ private:
     // empty when the output was chosen before any input and nothing has been
     // written since.
     std::string m_strOutputSource;
+
+    std::unique_ptr<CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
 };

@@ -23,6 +23,7 @@
 #include "model/PathText.h"
 #include "model/SystemError.h"
 #include "readers/DetectInputKind.h"
+#include "route/WriteRouteSvg.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ const char kUsage[] =
     "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
     "  -d, --output-dir DIR  convert each INPUT into " ROUTEMILL_DIR_NAME ", NAME being the\n"
     "                        INPUT's file name without its last extension\n"
+    "      --svg PICTURE     also draw the route as an SVG picture in PICTURE; with\n"
+    "                        -d, --svg takes no PICTURE: NAME.svg goes beside each\n"
+    "                        output. The checks of the plan's points go to standard\n"
+    "                        error as \"routemill-convert: INPUT: warning: ...\" and\n"
+    "                        leave the exit status as it is\n"
     ROUTEMILL_HELP_OPTIONS
     "      --version         print the version and exit\n"
     "\n"
@@ -86,13 +92,30 @@ struct CArguments {
     bool bVersion = false;
     std::string strOutputDir;  // -d DIR
     bool bOutputDir = false;
+    bool bSvg = false;
+    std::string strPicture;  // --svg PICTURE, without -d
     std::vector<std::string> paths;
 };
+
+// Whether the arguments ask for a batch: then --svg takes no PICTURE.
+bool HasOutputDir(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            return false;
+        if (arg == "-d" || arg == "--output-dir" || arg.starts_with("--output-dir=") ||
+            (arg.size() > 2 && arg.starts_with("-d")))
+            return true;
+    }
+    return false;
+}
 
 // False, with the problem in strError, for arguments that do not make a call.
 bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strError)
 {
     bool bOptions = true;
+    const bool bBatch = HasOutputDir(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (bOptions && arg == "--") {
@@ -108,6 +131,15 @@ bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strErr
             }
             args.strOutputDir = argv[++i];
             args.bOutputDir = true;
+        } else if (bOptions && arg == "--svg") {
+            args.bSvg = true;
+            if (!bBatch) {
+                if (i + 1 >= argc) {
+                    strError = "option --svg needs a file name";
+                    return false;
+                }
+                args.strPicture = argv[++i];
+            }
         } else if (bOptions && arg.starts_with("--output-dir=")) {
             args.strOutputDir = arg.substr(std::strlen("--output-dir="));
             args.bOutputDir = true;
@@ -215,7 +247,9 @@ class CConverter {
 public:
     explicit CConverter(CResultLines& lines) : m_lines(lines) {}
 
-    int Convert(const std::string& strInputFile, const std::string& strOutputFile, std::string_view prefix)
+    // strPicture: where to draw the route as well; empty for no picture.
+    int Convert(const std::string& strInputFile, const std::string& strOutputFile, std::string_view prefix,
+                const std::string& strPicture = std::string())
     {
         const InputKind nInputKind = DetectInputKind(strInputFile);
         ConvertResult result;
@@ -241,10 +275,26 @@ public:
             PrintReason(strInputFile, "warning: " + strWarning);
         if (result != CONVERT_SUCCESS)
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
+        if (!strPicture.empty() && result != CONVERT_READ_ERROR && !SavePicture(nInputKind, strInputFile, strPicture))
+            result = CONVERT_WRITE_ERROR;
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
     }
 
 private:
+    // The route's picture and the checks' warnings; false when the picture
+    // could not be saved.
+    static bool SavePicture(InputKind nInputKind, const std::string& strInputFile, const std::string& strPicture)
+    {
+        std::vector<std::string> warnings;
+        std::string strError;
+        const bool bSaved = SaveRoutePicture(nInputKind, strInputFile, strPicture, warnings, strError);
+        for (const std::string& strWarning : warnings)
+            PrintReason(strInputFile, "warning: " + strWarning);
+        if (!bSaved)
+            PrintReason(strPicture, strError.empty() ? "unknown error" : strError);
+        return bSaved;
+    }
+
     // Whether path names a file that an earlier conversion of this run wrote
     // (under this name or another: a link, a hard link, "./").
     bool AlreadyWritten(const std::string& path) const
@@ -298,7 +348,8 @@ static int Main(int argc, char** argv)
                        + " files; to convert each, use -d DIR");
             return kExitUsage;
         }
-        nExitStatus = inputs.empty() ? CONVERT_READ_ERROR : converter.Convert(inputs[0], args.paths[1], "");
+        nExitStatus =
+            inputs.empty() ? CONVERT_READ_ERROR : converter.Convert(inputs[0], args.paths[1], "", args.strPicture);
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
@@ -310,8 +361,10 @@ static int Main(int argc, char** argv)
             if (inputs.empty())
                 nExitStatus = std::max<int>(nExitStatus, CONVERT_READ_ERROR);
             for (const std::string& input : inputs) {
-                const int nStatus = converter.Convert(input, BatchOutputPath(args.strOutputDir, input),
-                                                      TerminalText(input) + ": ");
+                const std::string strOutput = BatchOutputPath(args.strOutputDir, input);
+                const std::string strPicture =
+                    args.bSvg ? TextOf(PathOf(strOutput).replace_extension(".svg")) : std::string();
+                const int nStatus = converter.Convert(input, strOutput, TerminalText(input) + ": ", strPicture);
                 nExitStatus = std::max(nExitStatus, nStatus);
             }
         }

@@ -1,4 +1,47 @@
 # What a Windows build adds: TinyXML built from source as a static library,
+# GeographicLib for the route picture: Debian's source package too, unpacked
+# by scripts/fetch-debian-source; only the classes the picture uses, as a
+# static library. Its Config.h is made here as its own build makes it.
+set(ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR "${PROJECT_BINARY_DIR}/deps/geographiclib" CACHE PATH
+    "GeographicLib 2 source tree for the Windows build")
+if(NOT EXISTS "${ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR}/include/GeographicLib/Geodesic.hpp")
+    get_filename_component(routemill_deps_dir "${ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR}" DIRECTORY)
+    message(STATUS "Fetching Debian's geographiclib source into ${routemill_deps_dir}")
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source geographiclib
+        include/GeographicLib/Geodesic.hpp "${routemill_deps_dir}"
+        RESULT_VARIABLE routemill_fetch_result)
+    if(NOT routemill_fetch_result EQUAL 0
+       OR NOT EXISTS "${ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR}/include/GeographicLib/Geodesic.hpp")
+        message(FATAL_ERROR "No GeographicLib source in ${ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR}")
+    endif()
+endif()
+function(routemill_geographiclib_config source_dir config_file)
+    file(STRINGS "${source_dir}/VERSION" PROJECT_VERSION LIMIT_COUNT 1)
+    string(REPLACE "." ";" version_parts "${PROJECT_VERSION}")
+    list(GET version_parts 0 PROJECT_VERSION_MAJOR)
+    list(GET version_parts 1 PROJECT_VERSION_MINOR)
+    list(GET version_parts 2 PROJECT_VERSION_PATCH)
+    set(GEOGRAPHICLIB_DATA "")
+    set(GEOGRAPHICLIB_HAVE_LONG_DOUBLE 1)
+    set(GEOGRAPHICLIB_WORDS_BIGENDIAN 0)
+    set(GEOGRAPHICLIB_PRECISION 2)  # double
+    set(GEOGRAPHICLIB_LIB_TYPE_VAL 0)  # static
+    configure_file("${source_dir}/include/GeographicLib/Config.h.in" "${config_file}")
+endfunction()
+set(routemill_geographiclib_config_dir "${PROJECT_BINARY_DIR}/deps/geographiclib-config")
+routemill_geographiclib_config("${ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR}"
+    "${routemill_geographiclib_config_dir}/GeographicLib/Config.h")
+add_library(routemill_geographiclib STATIC)
+foreach(name IN ITEMS Math Geodesic GeodesicLine AzimuthalEquidistant Geocentric)
+    target_sources(routemill_geographiclib PRIVATE "${ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR}/src/${name}.cpp")
+endforeach()
+# The language it was written for; C++20 finds its enum arithmetic deprecated.
+set_target_properties(routemill_geographiclib PROPERTIES CXX_STANDARD 11)
+target_compile_definitions(routemill_geographiclib PUBLIC GEOGRAPHICLIB_SHARED_LIB=0)
+target_include_directories(routemill_geographiclib SYSTEM PUBLIC
+    "${ROUTEMILL_GEOGRAPHICLIB_SOURCE_DIR}/include" "${routemill_geographiclib_config_dir}")
+set(ROUTEMILL_GEOGRAPHICLIB_LIBRARY routemill_geographiclib)
+
 # GoogleTest from source, and the Windows API level. Included by the top-level
 # CMakeLists for WIN32 only; the Linux build takes both libraries from
 # Debian's packages.

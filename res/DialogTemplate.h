@@ -16,6 +16,7 @@ enum ControlKind {
                             // CONTROL_LTEXT (the grey of disabled text); too long for the line,
                             // it loses its end to "..." and the whole text is its tooltip; no
                             // tab stop
+    CONTROL_PICTURE,        // a picture the dialog hands over (the route); no tab stop
 };
 
 // Style bits of a text line. <windows.h> defines this one as a macro of the
@@ -57,10 +58,14 @@ inline constexpr CControlTemplate g_routemillControls[] = {
     // Why the line above says what it says, when it reports a problem.
     {IDC_INPUT_REASON, CONTROL_LNOTE,         "",               7, 41, 406,  8},
     {IDC_RESULT_REASON, CONTROL_LNOTE,        "",               7, 88, 406,  8},
+    // The route of the chosen input, its summary line and its warnings.
+    {IDC_ROUTE_PICTURE, CONTROL_PICTURE,      "",               7, 120, 406, 108},
+    {IDC_ROUTE_SUMMARY, CONTROL_LTEXT,        "",               7, 231, 406,  8},
+    {IDC_ROUTE_FINDINGS, CONTROL_LTEXT,       "",               7, 241, 406, 16},
 };
 
 inline constexpr CDialogTemplate g_routemillDialog = {
-    IDD_ROUTEMILL_DIALOG, "Routemill", "MS Shell Dlg", 8, 420, 120, g_routemillControls,
+    IDD_ROUTEMILL_DIALOG, "Routemill", "MS Shell Dlg", 8, 420, 262, g_routemillControls,
 };
 
 // The template with id nID; nullptr when there is none.

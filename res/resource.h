@@ -23,3 +23,6 @@ inline constexpr int IDC_INPUT_STATUS = 1005;
 inline constexpr int IDC_RESULT = 1006;
 inline constexpr int IDC_INPUT_REASON = 1007;
 inline constexpr int IDC_RESULT_REASON = 1008;
+inline constexpr int IDC_ROUTE_PICTURE = 1009;
+inline constexpr int IDC_ROUTE_SUMMARY = 1010;
+inline constexpr int IDC_ROUTE_FINDINGS = 1011;

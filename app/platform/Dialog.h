@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct CRoutePicture;
+
 // The little a dialog's logic needs from a window system, kept free of any
 // toolkit so that tests can drive a dialog through a fake host. The host
 // builds the window from the dialog's template in res/, calls OnInitDialog
@@ -45,6 +47,11 @@ public:
     virtual std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const = 0;
     virtual void WriteProfileString(const std::string& strSection, const std::string& strEntry,
                                     const std::string& strValue) = 0;
+    // The size of control nID in pixels; false when the host cannot tell.
+    virtual bool GetControlSize(int nID, int& nWidth, int& nHeight) const = 0;
+    // Shows pPicture in picture control nID, scaled to cover it; nullptr
+    // empties the control. The host keeps its own copy.
+    virtual void SetRoutePicture(int nID, const CRoutePicture* pPicture) = 0;
     // Makes icon resource nIconID the window's icon.
     virtual void SetIcon(int nIconID) = 0;
     // From now on a file dropped on the window reaches OnDropFiles.

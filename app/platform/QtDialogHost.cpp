@@ -16,6 +16,7 @@
 
 #include "app/platform/NoteLabel.h"
 #include "app/platform/PathLabel.h"
+#include "app/platform/RoutePictureView.h"
 
 // The icons compiled into this library; outside any namespace, as the
 // resource macro requires.
@@ -89,6 +90,8 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
             widget = new CPathLabel(this);
         } else if (control.nKind == CONTROL_LNOTE) {
             widget = new CNoteLabel(this);
+        } else if (control.nKind == CONTROL_PICTURE) {
+            widget = new CRoutePictureView(this);
         } else if (control.nKind == CONTROL_LTEXT) {
             auto* label = new QLabel(QString::fromLatin1(control.pszText), this);
             label->setTextFormat(Qt::PlainText);
@@ -178,6 +181,22 @@ void CQtDialogHost::SetControlText(int nID, const std::string& strText)
         noteLabel->setNote(FromLocal8Bit(strText));
     else if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
         label->setText(FromLocal8Bit(strText));
+}
+
+bool CQtDialogHost::GetControlSize(int nID, int& nWidth, int& nHeight) const
+{
+    const QWidget* widget = dlgItem(nID);
+    if (!widget)
+        return false;
+    nWidth = widget->width();
+    nHeight = widget->height();
+    return true;
+}
+
+void CQtDialogHost::SetRoutePicture(int nID, const CRoutePicture* pPicture)
+{
+    if (auto* view = qobject_cast<CRoutePictureView*>(dlgItem(nID)))
+        view->setPicture(pPicture);
 }
 
 std::string CQtDialogHost::GetControlText(int nID) const

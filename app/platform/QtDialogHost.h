@@ -49,6 +49,8 @@ public:
     std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
     void WriteProfileString(const std::string& strSection, const std::string& strEntry,
                             const std::string& strValue) override;
+    bool GetControlSize(int nID, int& nWidth, int& nHeight) const override;
+    void SetRoutePicture(int nID, const CRoutePicture* pPicture) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;

@@ -166,6 +166,8 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
         return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
     case CONTROL_PUSHBUTTON:
         return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    case CONTROL_PICTURE:
+        return WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
     case CONTROL_LTEXT:
     case CONTROL_LNOTE:
         break;
@@ -244,7 +246,7 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
         writer.Short(control.cy);
         writer.Dword(static_cast<DWORD>(control.nID));
         writer.Word(0xFFFF);
-        const bool bText = control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE;
+        const bool bText = control.nKind != CONTROL_PUSHBUTTON && control.nKind != CONTROL_DEFPUSHBUTTON;
         writer.Word(bText ? kStaticClass : kButtonClass);
         writer.String(Widen(control.pszText));
         writer.Word(0);  // no creation data
@@ -344,6 +346,9 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
+
+    case WM_DRAWITEM:
+        return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
 
     case WM_DPICHANGED:
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,9 @@ public:
     std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
     void WriteProfileString(const std::string& strSection, const std::string& strEntry,
                             const std::string& strValue) override;
+    // The route picture control: Win32RoutePicture.cpp.
+    bool GetControlSize(int nID, int& nWidth, int& nHeight) const override;
+    void SetRoutePicture(int nID, const CRoutePicture* pPicture) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
@@ -97,4 +102,8 @@ private:
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
     std::wstring m_toolTipText;  // what the tooltip shows while it is up
+
+    // Paints an owner-drawn picture control; FALSE for any other.
+    BOOL OnDrawItem(const DRAWITEMSTRUCT& item);
+    std::map<int, std::shared_ptr<const CRoutePicture>> m_routePictures;  // by control id; null: none
 };

@@ -24,6 +24,7 @@
 #include "app/RoutemillDlg.h"
 #include "app/platform/NoteLabel.h"
 #include "app/platform/PathLabel.h"
+#include "app/platform/RoutePictureView.h"
 #include "app/platform/QtDialogHost.h"
 #include "model/InputKind.h"
 #include "res/DialogTemplate.h"
@@ -350,6 +351,47 @@ TEST_F(RoutemillWindow, DroppedFileReachesTheDialog)
     EXPECT_FALSE(Drop(QUrl::fromLocalFile(QString::fromStdString(m_dir.Path("")))));
     EXPECT_FALSE(Drop(QUrl("https://example.com/plan.fms")));
     EXPECT_EQ(Line(IDC_INPUT_PATH), dropped);
+}
+
+// A recognised input's route is painted in the palette's colours at the
+// control's size; screen readers get its summary. A refused input has none.
+TEST_F(RoutemillWindow, RoutePictureFollowsTheInputInThePalettesColours)
+{
+    auto* view = qobject_cast<CRoutePictureView*>(m_host->dlgItem(IDC_ROUTE_PICTURE));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->picture(), nullptr);
+
+    // A dark theme: black sea, an orange highlight for the route.
+    QPalette dark = view->palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(255, 128, 0));
+    view->setPalette(dark);
+
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
+    ASSERT_NE(view->picture(), nullptr);
+    EXPECT_EQ(view->picture()->nWidth, view->width());
+    EXPECT_EQ(view->picture()->nHeight, view->height());
+    EXPECT_EQ(Line(IDC_ROUTE_SUMMARY).rfind("KSEA → KPDX · ", 0), 0u) << Line(IDC_ROUTE_SUMMARY);
+    EXPECT_EQ(view->accessibleName(), FromLocal8Bit(Line(IDC_ROUTE_SUMMARY)));
+
+    const QImage image = view->grab().toImage();
+    int nRoute = 0, nSea = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            nRoute += colour == QColor(255, 128, 0);
+            nSea += colour == QColor(Qt::black);
+        }
+    }
+    EXPECT_GT(nRoute, 50);
+    EXPECT_GT(nSea, 50);
+
+    const std::string refused = m_dir.Path("hello.txt");
+    WriteFileBytes(refused, "Hello\n");
+    Click(IDC_INPUT_FILE, refused);
+    EXPECT_EQ(view->picture(), nullptr);
+    EXPECT_EQ(Line(IDC_ROUTE_SUMMARY), "");
 }
 
 // The lines under the status and the result line: quiet, cut at the end

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/platform/Dialog.h"
+#include "route/RoutePicture.h"
 
 // A window system without a display: remembers what the dialog pushed and
 // asked for, and answers file dialogs and questions from queues.
@@ -52,6 +53,17 @@ public:
     {
         m_profile[strSection + "/" + strEntry] = strValue;
     }
+    bool GetControlSize(int, int& nWidth, int& nHeight) const override
+    {
+        nWidth = m_nControlWidth;
+        nHeight = m_nControlHeight;
+        return true;
+    }
+    void SetRoutePicture(int nID, const CRoutePicture* pPicture) override
+    {
+        m_pictures[nID] = pPicture ? std::optional<CRoutePicture>(*pPicture) : std::nullopt;
+        ++m_nPicturesSet;
+    }
     void SetIcon(int nIconID) override { m_nIcon = nIconID; }
     void DragAcceptFiles() override { m_bAcceptsFiles = true; }
     void EndDialog(int nResult) override { m_nEndResult = nResult; }
@@ -62,6 +74,10 @@ public:
     std::vector<std::pair<std::string, std::string>> m_questions;  // overwrite questions: title, path
     std::deque<bool> m_replies;                                  // next overwrite questions: Yes; none left: No
     std::map<std::string, std::string> m_profile;                // "Section/Entry" -> value
+    std::map<int, std::optional<CRoutePicture>> m_pictures;     // the picture each control shows; nullopt: none
+    int m_nPicturesSet = 0;                                      // how often a picture was handed over
+    int m_nControlWidth = 600;                                   // what GetControlSize tells
+    int m_nControlHeight = 160;
     int m_nIcon = 0;
     bool m_bAcceptsFiles = false;
     std::optional<int> m_nEndResult;

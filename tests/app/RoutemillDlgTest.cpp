@@ -86,6 +86,8 @@ public:
         EXPECT_EQ(Shown(IDC_RESULT), m_dlg.m_strResult);
         EXPECT_EQ(Shown(IDC_INPUT_REASON), m_dlg.m_strInputReason);
         EXPECT_EQ(Shown(IDC_RESULT_REASON), m_dlg.m_strResultReason);
+        EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), m_dlg.m_strRouteSummary);
+        EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), m_dlg.m_strRouteFindings);
     }
 
     CTempDir m_dir;
@@ -103,8 +105,69 @@ using OnBnClickedOutputFile = RoutemillDlgTest;
 using OnDropFiles = RoutemillDlgTest;
 using OnBnClickedConvert = RoutemillDlgTest;
 using OnCommand = RoutemillDlgTest;
+using DrawInputRoute = RoutemillDlgTest;
 
 }  // namespace
+
+// The picture follows the input: drawn when a chosen or dropped file is
+// recognised and read, gone when the next one is refused or cannot be read.
+TEST_F(DrawInputRoute, FollowsTheChosenInput)
+{
+    const std::string zero = m_dir.Path("zero.fms");
+    WriteFileBytes(zero, "I\n3 version\n1\n3\n1 EGLL 0 51.477500 -0.461389\n11 DVR 0 0.000000 0.000000\n"
+                         "1 LFPG 0 49.009700 2.547778\n");
+    const std::string notAPlan = m_dir.Path("hello.txt");
+    WriteFileBytes(notAPlan, kNotAPlan);
+    const std::string broken = m_dir.Path("broken.pln");
+    WriteFileBytes(broken, kBrokenFs9Plan);
+
+    // Nothing before an input is chosen.
+    EXPECT_EQ(m_host.m_nPicturesSet, 0);
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
+
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    const CRoutePicture& picture = *m_host.m_pictures[IDC_ROUTE_PICTURE];
+    EXPECT_EQ(picture.nWidth, m_host.m_nControlWidth);
+    EXPECT_EQ(picture.nHeight, m_host.m_nControlHeight);
+    EXPECT_FALSE(picture.route.empty());
+    EXPECT_EQ(picture.marks.front().strLabel, "KSEA");
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("KSEA → KPDX · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+
+    m_dlg.OnDropFiles(zero);
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "Warning: waypoint 2 (DVR) is at 0°, 0°: a missing position?");
+    EXPECT_EQ(m_dlg.m_strRouteFindings, Shown(IDC_ROUTE_FINDINGS));
+
+    for (const std::string& refused : {notAPlan, broken}) {
+        SCOPED_TRACE(refused);
+        ChooseInput(SamplePath("KSEA-KPDX.fms"));
+        ChooseInput(refused);
+        EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+        EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
+        EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+    }
+
+    // A cancelled file dialog leaves the picture as it was.
+    ChooseInput(zero);
+    const int nPicturesSet = m_host.m_nPicturesSet;
+    ChooseInput(std::nullopt);
+    EXPECT_EQ(m_host.m_nPicturesSet, nPicturesSet);
+    EXPECT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+}
+
+// Many findings: the first, then how many more; every one is in the picture.
+TEST_F(DrawInputRoute, ListsTwoLinesOfFindings)
+{
+    const std::string input = m_dir.Path("zeros.fms");
+    WriteFileBytes(input, "I\n3 version\n1\n4\n1 EGLL 0 51.477500 -0.461389\n11 A 0 0 0\n11 B 0 0 0\n11 C 0 0 0\n");
+    ChooseInput(input);
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS),
+              "Warning: waypoint 2 (A) is at 0°, 0°: a missing position?\nWarning: 2 more points look wrong");
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->measure.findings.size(), 3u);
+}
 
 TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)
 {

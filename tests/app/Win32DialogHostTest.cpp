@@ -195,6 +195,10 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
                 EXPECT_EQ(nEllipsis, control.nKind == CONTROL_LNOTE             ? SS_ENDELLIPSIS
                                      : (control.nStyle & SS_PATHELLIPSIS) != 0 ? SS_PATHELLIPSIS
                                                                                 : 0);
+            } else if (control.nKind == CONTROL_PICTURE) {
+                EXPECT_STREQ(className, L"Static");
+                EXPECT_FALSE(nControlStyle & WS_TABSTOP);
+                EXPECT_EQ(nControlStyle & SS_TYPEMASK, SS_OWNERDRAW);
             } else {
                 EXPECT_STREQ(className, L"Button");
                 EXPECT_TRUE(nControlStyle & WS_TABSTOP);

@@ -1,0 +1,442 @@
+#include "route/RoutePicture.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include <GeographicLib/AzimuthalEquidistant.hpp>
+#include <GeographicLib/Geocentric.hpp>
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
+
+#include "model/FlightPlan.h"
+#include "route/LandOutlines.h"
+
+namespace {
+
+using GeographicLib::AzimuthalEquidistant;
+using GeographicLib::Geocentric;
+using GeographicLib::Geodesic;
+using GeographicLib::GeodesicLine;
+
+constexpr double kMetresPerNauticalMile = 1852.0;
+
+// A spike: both of a waypoint's legs at least this long, and this many times
+// the plan's median leg, while its neighbours lie within a fifth of the
+// shorter leg of each other. A lost sign moves a fix by thousands of
+// kilometres; an out-and-return glider task turns a few hundred out.
+constexpr double kSpikeLegMetres = 500'000.0;
+constexpr double kSpikeMedianFactor = 10.0;
+constexpr double kSpikeNeighbourShare = 0.2;
+
+// The smallest stretch of the earth a picture shows: one point, or a few
+// close together, still get some land around them.
+constexpr double kMinimumSpanMetres = 40'000.0;
+// Land further from the centre than this is not drawn: near the antipode the
+// projection turns outlines inside out.
+constexpr double kLandReachMetres = 17'000'000.0;
+// Great-circle arcs get at most about this many extra points in all.
+constexpr double kArcPointBudget = 20'000.0;
+
+struct CUsablePoint {
+    std::size_t nWaypoint;
+    double dLatitude;
+    double dLongitude;
+};
+
+bool IsUsable(const CWaypoint& waypoint)
+{
+    return std::isfinite(waypoint.m_dLatitude) && std::isfinite(waypoint.m_dLongitude) &&
+           std::abs(waypoint.m_dLatitude) <= 90.0 && std::abs(waypoint.m_dLongitude) <= 180.0;
+}
+
+std::string NumberText(double dValue)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, dValue);
+    return std::string(buffer, result.ptr);
+}
+
+std::string NauticalMilesText(double dMetres)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::llround(dMetres / kMetresPerNauticalMile));
+    return std::string(buffer, result.ptr) + " nm";
+}
+
+// "waypoint 3 (DIXAN)", numbered from 1 as a pilot counts.
+std::string WaypointText(std::size_t nWaypoint, const CWaypoint& waypoint)
+{
+    std::string strText = "waypoint " + std::to_string(nWaypoint + 1);
+    if (!waypoint.m_strName.empty())
+        strText += " (" + waypoint.m_strName + ")";
+    return strText;
+}
+
+std::string EndText(const std::string& strIdentifier, const CFlightPlan& plan, bool bFirst)
+{
+    if (!strIdentifier.empty())
+        return strIdentifier;
+    if (!plan.m_waypoints.empty()) {
+        const CWaypoint& waypoint = bFirst ? *plan.m_waypoints.front() : *plan.m_waypoints.back();
+        if (!waypoint.m_strName.empty())
+            return waypoint.m_strName;
+    }
+    return "?";
+}
+
+double Distance(const CUsablePoint& from, const CUsablePoint& to)
+{
+    double dMetres = 0.0;
+    Geodesic::WGS84().Inverse(from.dLatitude, from.dLongitude, to.dLatitude, to.dLongitude, dMetres);
+    return dMetres;
+}
+
+// The route as measured: its usable points, the legs between them (leg i
+// joins points i and i + 1) and what the checks found.
+struct CMeasuredRoute {
+    std::vector<CUsablePoint> points;
+    std::vector<double> legs;
+    CRouteMeasure measure;
+};
+
+void FindSpikes(const CFlightPlan& plan, CMeasuredRoute& route, std::vector<CRouteFinding>& spikes)
+{
+    std::vector<double> nonzero;
+    for (double dLeg : route.legs) {
+        if (dLeg > 0.0)
+            nonzero.push_back(dLeg);
+    }
+    if (nonzero.empty())
+        return;
+    // The lower median, so that in a short plan a spike's own two legs do
+    // not make it the norm.
+    const auto middle = nonzero.begin() + (nonzero.size() - 1) / 2;
+    std::nth_element(nonzero.begin(), middle, nonzero.end());
+    const double dLongLeg = std::max(kSpikeLegMetres, kSpikeMedianFactor * *middle);
+
+    for (std::size_t i = 1; i + 1 < route.points.size(); ++i) {
+        const double dShorter = std::min(route.legs[i - 1], route.legs[i]);
+        if (dShorter < dLongLeg)
+            continue;
+        const double dNeighbours = Distance(route.points[i - 1], route.points[i + 1]);
+        if (dNeighbours > kSpikeNeighbourShare * dShorter)
+            continue;
+        const std::size_t nWaypoint = route.points[i].nWaypoint;
+        spikes.push_back({FINDING_SPIKE, nWaypoint,
+                          WaypointText(nWaypoint, *plan.m_waypoints[nWaypoint]) + " lies " +
+                              NauticalMilesText(dShorter) + " off the route, whose points before and after it are " +
+                              NauticalMilesText(dNeighbours) + " apart: a lost sign?"});
+    }
+}
+
+CMeasuredRoute Measure(const CFlightPlan& plan)
+{
+    CMeasuredRoute route;
+    std::vector<CRouteFinding> findings;
+
+    // Positions that cannot be drawn, and positions never filled in.
+    for (std::size_t i = 0; i < plan.m_waypoints.size(); ++i) {
+        const CWaypoint& waypoint = *plan.m_waypoints[i];
+        if (!IsUsable(waypoint)) {
+            findings.push_back({FINDING_UNUSABLE, i,
+                                WaypointText(i, waypoint) + " has an impossible position: latitude " +
+                                    NumberText(waypoint.m_dLatitude) + ", longitude " +
+                                    NumberText(waypoint.m_dLongitude)});
+            continue;
+        }
+        if (waypoint.m_dLatitude == 0.0 && waypoint.m_dLongitude == 0.0)
+            findings.push_back({FINDING_AT_ZERO, i, WaypointText(i, waypoint) + " is at 0°, 0°: a missing position?"});
+        route.points.push_back({i, waypoint.m_dLatitude, waypoint.m_dLongitude});
+    }
+
+    route.legs.reserve(route.points.size());
+    double dLength = 0.0;
+    for (std::size_t i = 1; i < route.points.size(); ++i) {
+        route.legs.push_back(Distance(route.points[i - 1], route.points[i]));
+        dLength += route.legs.back();
+    }
+
+    // A point at 0°, 0° is a spike too, usually: one finding is enough.
+    std::vector<CRouteFinding> spikes;
+    FindSpikes(plan, route, spikes);
+    for (CRouteFinding& spike : spikes) {
+        const bool bAtZero = std::any_of(findings.begin(), findings.end(), [&](const CRouteFinding& finding) {
+            return finding.nWaypoint == spike.nWaypoint;
+        });
+        if (!bAtZero)
+            findings.push_back(std::move(spike));
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const CRouteFinding& a, const CRouteFinding& b) { return a.nWaypoint < b.nWaypoint; });
+
+    const std::size_t nWaypoints = plan.m_waypoints.size();
+    route.measure.dLengthMetres = dLength;
+    route.measure.findings = std::move(findings);
+    route.measure.strSummary = EndText(plan.m_strDeparture, plan, true) + " → " +
+                               EndText(plan.m_strDestination, plan, false) + " · " + std::to_string(nWaypoints) +
+                               (nWaypoints == 1 ? " waypoint · " : " waypoints · ") + NauticalMilesText(dLength);
+    return route;
+}
+
+// Points in the projection's plane, metres east and north of its centre.
+struct CPlanePoint {
+    double dX;
+    double dY;
+};
+
+struct CPlaneBox {
+    double dMinX = HUGE_VAL, dMinY = HUGE_VAL, dMaxX = -HUGE_VAL, dMaxY = -HUGE_VAL;
+
+    void Add(const CPlanePoint& point)
+    {
+        dMinX = std::min(dMinX, point.dX);
+        dMaxX = std::max(dMaxX, point.dX);
+        dMinY = std::min(dMinY, point.dY);
+        dMaxY = std::max(dMaxY, point.dY);
+    }
+};
+
+// The route's centre: the middle of the box around its points in earth-centred
+// coordinates, brought back to the surface; and the box's largest side, how
+// far apart the points lie.
+void FindCentre(const std::vector<CUsablePoint>& points, double& dLatitude, double& dLongitude, double& dSpread)
+{
+    const Geocentric& earth = Geocentric::WGS84();
+    double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const CUsablePoint& point : points) {
+        double xyz[3] = {};
+        earth.Forward(point.dLatitude, point.dLongitude, 0.0, xyz[0], xyz[1], xyz[2]);
+        for (int axis = 0; axis < 3; ++axis) {
+            low[axis] = std::min(low[axis], xyz[axis]);
+            high[axis] = std::max(high[axis], xyz[axis]);
+        }
+    }
+    double dHeight = 0.0;
+    earth.Reverse((low[0] + high[0]) / 2, (low[1] + high[1]) / 2, (low[2] + high[2]) / 2, dLatitude, dLongitude,
+                  dHeight);
+    dSpread = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+}
+
+// Keeps the part of a closed outline inside the rectangle (Sutherland and
+// Hodgman, one side at a time).
+std::vector<CPicturePoint> ClipOutline(std::vector<CPicturePoint> outline, double dLeft, double dTop, double dRight,
+                                       double dBottom)
+{
+    struct CSide {
+        bool bVertical;
+        double dAt;
+        bool bKeepBelow;  // keep coordinates below dAt
+    };
+    const CSide sides[] = {{true, dLeft, false}, {true, dRight, true}, {false, dTop, false}, {false, dBottom, true}};
+    for (const CSide& side : sides) {
+        if (outline.empty())
+            break;
+        auto inside = [&](const CPicturePoint& p) {
+            const double d = side.bVertical ? p.dX : p.dY;
+            return side.bKeepBelow ? d <= side.dAt : d >= side.dAt;
+        };
+        auto crossing = [&](const CPicturePoint& a, const CPicturePoint& b) {
+            const double da = side.bVertical ? a.dX : a.dY;
+            const double db = side.bVertical ? b.dX : b.dY;
+            const double t = (side.dAt - da) / (db - da);
+            return side.bVertical ? CPicturePoint{side.dAt, a.dY + t * (b.dY - a.dY)}
+                                  : CPicturePoint{a.dX + t * (b.dX - a.dX), side.dAt};
+        };
+        std::vector<CPicturePoint> kept;
+        kept.reserve(outline.size() + 4);
+        CPicturePoint previous = outline.back();
+        for (const CPicturePoint& current : outline) {
+            if (inside(current)) {
+                if (!inside(previous))
+                    kept.push_back(crossing(previous, current));
+                kept.push_back(current);
+            } else if (inside(previous)) {
+                kept.push_back(crossing(previous, current));
+            }
+            previous = current;
+        }
+        outline = std::move(kept);
+    }
+    return outline;
+}
+
+bool IsNear(const CPicturePoint& a, const CPicturePoint& b, double dPixels)
+{
+    return std::abs(a.dX - b.dX) < dPixels && std::abs(a.dY - b.dY) < dPixels;
+}
+
+// A mark with its label beside it: to the right, or to the left (near the
+// right edge, or bLeft away from the right edge); above, or below (near the
+// top edge, or bBelow away from the bottom edge).
+CPictureMark Mark(PictureMarkKind nKind, const CPicturePoint& at, std::string strLabel, int nWidth, int nHeight,
+                  bool bLeft, bool bBelow)
+{
+    constexpr double dGap = 7.0;
+    constexpr double dTextHeight = 10.0;
+    const bool bEnds = at.dX > nWidth * 0.75 || (bLeft && at.dX > nWidth * 0.25);
+    const bool bRoomAbove = at.dY > dGap + dTextHeight + 2.0;
+    const bool bRoomBelow = at.dY + dGap + dTextHeight + 2.0 < nHeight;
+    const bool bUnder = bRoomBelow && (bBelow || !bRoomAbove);
+    const CPicturePoint labelAt{bEnds ? at.dX - dGap : at.dX + dGap, bUnder ? at.dY + dGap + dTextHeight : at.dY - dGap};
+    return {nKind, at, std::move(strLabel), labelAt, bEnds};
+}
+
+}  // namespace
+
+CRouteMeasure MeasureRoute(const CFlightPlan& plan)
+{
+    return Measure(plan).measure;
+}
+
+CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
+{
+    CMeasuredRoute route = Measure(plan);
+    CRoutePicture picture;
+    picture.nWidth = nWidth;
+    picture.nHeight = nHeight;
+    picture.measure = std::move(route.measure);
+    if (route.points.empty() || nWidth <= 0 || nHeight <= 0)
+        return picture;
+
+    double dCentreLatitude = 0.0, dCentreLongitude = 0.0, dSpread = 0.0;
+    FindCentre(route.points, dCentreLatitude, dCentreLongitude, dSpread);
+    const Geodesic& geodesic = Geodesic::WGS84();
+    const AzimuthalEquidistant projection(geodesic);
+    auto project = [&](double dLatitude, double dLongitude) {
+        CPlanePoint point{};
+        double dAzimuth = 0.0, dScale = 0.0;
+        projection.Forward(dCentreLatitude, dCentreLongitude, dLatitude, dLongitude, point.dX, point.dY, dAzimuth,
+                           dScale);
+        return point;
+    };
+
+    // Points closer together than a fraction of a pixel are projected once:
+    // a plan of many thousands of points shows no more than its pixels hold.
+    // The projection stretches distances, never shrinks them, so a step of
+    // the spread / (4 * size) stays well under a pixel.
+    const double dPixelShare = dSpread / (4.0 * std::max(nWidth, nHeight));
+    const double dArcStep = std::max(dSpread / 128.0, picture.measure.dLengthMetres / kArcPointBudget);
+    std::vector<CPlanePoint> line;
+    std::vector<std::pair<CPlanePoint, std::size_t>> dots;  // a projected waypoint, its index in route.points
+    line.reserve(std::min<std::size_t>(route.points.size(), 100'000));
+    CPlaneBox box;
+    std::vector<bool> marked(plan.m_waypoints.size());
+    for (const CRouteFinding& finding : picture.measure.findings)
+        marked[finding.nWaypoint] = true;
+    double dTravelled = HUGE_VAL;  // along the route since the last point projected
+    for (std::size_t i = 0; i < route.points.size(); ++i) {
+        const CUsablePoint& point = route.points[i];
+        bool bArc = false;
+        // A long leg as its great-circle arc.
+        if (i > 0 && dArcStep > 0.0 && route.legs[i - 1] > dArcStep) {
+            const CUsablePoint& from = route.points[i - 1];
+            const GeodesicLine arc = geodesic.InverseLine(from.dLatitude, from.dLongitude, point.dLatitude,
+                                                          point.dLongitude);
+            const int nSteps = static_cast<int>(std::min(std::ceil(route.legs[i - 1] / dArcStep), 4096.0));
+            for (int k = 1; k < nSteps; ++k) {
+                double dLatitude = 0.0, dLongitude = 0.0;
+                arc.Position(route.legs[i - 1] * k / nSteps, dLatitude, dLongitude);
+                line.push_back(project(dLatitude, dLongitude));
+                box.Add(line.back());
+            }
+            bArc = true;
+        }
+        // The way along the route is never shorter than the distance.
+        if (i > 0)
+            dTravelled += route.legs[i - 1];
+        const bool bEnd = i == 0 || i + 1 == route.points.size();
+        if (!bEnd && !bArc && !marked[point.nWaypoint] && dTravelled < dPixelShare)
+            continue;
+        dTravelled = 0.0;
+        line.push_back(project(point.dLatitude, point.dLongitude));
+        box.Add(line.back());
+        dots.emplace_back(line.back(), i);
+    }
+
+    // Fitted with a margin, the same scale both ways; a short route is
+    // shown within a minimum span, centred.
+    const double dMargin = std::max(24.0, 0.1 * std::min(nWidth, nHeight));
+    const double dSpanX = std::max(box.dMaxX - box.dMinX, kMinimumSpanMetres);
+    const double dSpanY = std::max(box.dMaxY - box.dMinY, kMinimumSpanMetres);
+    const double dScale = std::min(std::max(nWidth - 2 * dMargin, 1.0) / dSpanX,
+                                   std::max(nHeight - 2 * dMargin, 1.0) / dSpanY);
+    const double dMiddleX = (box.dMinX + box.dMaxX) / 2;
+    const double dMiddleY = (box.dMinY + box.dMaxY) / 2;
+    auto toPixels = [&](const CPlanePoint& point) {
+        return CPicturePoint{nWidth / 2.0 + (point.dX - dMiddleX) * dScale,
+                             nHeight / 2.0 - (point.dY - dMiddleY) * dScale};
+    };
+
+    // The route, without steps smaller than half a pixel.
+    std::vector<CPicturePoint> pixels;
+    pixels.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const CPicturePoint point = toPixels(line[i]);
+        if (pixels.empty() || i + 1 == line.size() || !IsNear(point, pixels.back(), 0.5))
+            pixels.push_back(point);
+    }
+    const bool bMoves = std::any_of(pixels.begin(), pixels.end(),
+                                    [&](const CPicturePoint& point) { return !IsNear(point, pixels.front(), 0.5); });
+    if (bMoves)
+        picture.route.push_back(std::move(pixels));
+
+    // One dot a pixel.
+    std::vector<bool> taken(static_cast<std::size_t>(nWidth) * nHeight);
+    for (const auto& [planePoint, nPoint] : dots) {
+        const CPicturePoint point = toPixels(planePoint);
+        const long nX = std::lround(point.dX), nY = std::lround(point.dY);
+        if (nX >= 0 && nY >= 0 && nX < nWidth && nY < nHeight) {
+            const std::size_t nCell = static_cast<std::size_t>(nY) * nWidth + nX;
+            if (taken[nCell])
+                continue;
+            taken[nCell] = true;
+        }
+        picture.dots.push_back(point);
+    }
+
+    // Departure, destination, and each finding that has a place.
+    const CPicturePoint first = toPixels(dots.front().first);
+    const CPicturePoint last = toPixels(dots.back().first);
+    const std::string strDeparture = EndText(plan.m_strDeparture, plan, true);
+    const std::string strDestination = EndText(plan.m_strDestination, plan, false);
+    // Ends close together have their labels on either side.
+    const bool bCloseEnds = IsNear(first, last, 40.0);
+    const bool bDepartureLeft = bCloseEnds && first.dX <= last.dX;
+    picture.marks.push_back(Mark(MARK_DEPARTURE, first, strDeparture, nWidth, nHeight, bDepartureLeft, false));
+    if (route.points.size() > 1 && !(strDestination == strDeparture && IsNear(first, last, 1.0)))
+        picture.marks.push_back(
+            Mark(MARK_DESTINATION, last, strDestination, nWidth, nHeight, bCloseEnds && !bDepartureLeft, false));
+    for (const auto& [planePoint, nPoint] : dots) {
+        const std::size_t nWaypoint = route.points[nPoint].nWaypoint;
+        if (marked[nWaypoint])
+            picture.marks.push_back(
+                Mark(MARK_FINDING, toPixels(planePoint), std::to_string(nWaypoint + 1), nWidth, nHeight, false, true));
+    }
+
+    // Land around it: each outline projected, thinned to a pixel and cut to
+    // the picture with a little room so that no edge of the cut shows.
+    const CLandOutlines land = LandOutlines();
+    std::uint32_t nStart = 0;
+    for (std::uint32_t nEnd : land.ringEnds) {
+        std::vector<CPicturePoint> outline;
+        bool bFar = false;
+        for (std::uint32_t k = nStart; k < nEnd && !bFar; ++k) {
+            const CPlanePoint planePoint =
+                project(land.coordinates[2 * k + 1] / 100.0, land.coordinates[2 * k] / 100.0);
+            bFar = std::hypot(planePoint.dX, planePoint.dY) > kLandReachMetres;
+            const CPicturePoint point = toPixels(planePoint);
+            if (outline.empty() || !IsNear(point, outline.back(), 1.0))
+                outline.push_back(point);
+        }
+        nStart = nEnd;
+        if (bFar)
+            continue;
+        outline = ClipOutline(std::move(outline), -2.0, -2.0, nWidth + 2.0, nHeight + 2.0);
+        if (outline.size() >= 3)
+            picture.land.push_back(std::move(outline));
+    }
+    return picture;
+}

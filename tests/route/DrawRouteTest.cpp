@@ -1,0 +1,185 @@
+#include "route/RoutePicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "route/RoutePlans.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 400;
+
+const CPictureMark* FindMark(const CRoutePicture& picture, PictureMarkKind nKind)
+{
+    const auto it = std::find_if(picture.marks.begin(), picture.marks.end(),
+                                 [&](const CPictureMark& mark) { return mark.nKind == nKind; });
+    return it == picture.marks.end() ? nullptr : &*it;
+}
+
+bool IsInside(const CPicturePoint& point)
+{
+    return point.dX >= 0 && point.dX <= kWidth && point.dY >= 0 && point.dY <= kHeight;
+}
+
+// The longest step between two points of the drawn route, in pixels.
+double LongestStep(const CRoutePicture& picture)
+{
+    double dLongest = 0.0;
+    for (const auto& line : picture.route) {
+        for (std::size_t i = 1; i < line.size(); ++i)
+            dLongest = std::max(dLongest, std::hypot(line[i].dX - line[i - 1].dX, line[i].dY - line[i - 1].dY));
+    }
+    return dLongest;
+}
+
+// Long routes are drawn whole: inside the picture, filling it, with no jump
+// across it where a map cut at the antimeridian or a pole would break them.
+TEST(DrawRoute, LongRoutesAreWholeAndFitted)
+{
+    struct CRow {
+        const char* pszName;
+        std::vector<CTestPoint> points;
+        int nEastward;  // 1: the destination lies right of the departure, -1: left, 0: either
+    };
+    const CRow rows[] = {
+        {"across the antimeridian", kTranspacificRoute, 1},
+        {"over the north pole", {{"KJFK", 40.6398, -73.7789}, {"POLE", 90.0, 0.0}, {"VHHH", 22.308, 113.918}}, 0},
+        {"past the south pole", {{"SCCI", -53.0, -70.85}, {"S85", -85.0, -70.0}, {"S85E", -85.0, 110.0}, {"YSSY", -33.95, 151.18}},
+         0},
+        {"round the world westward",
+         {{"A", 10.0, 0.0}, {"B", 10.0, -90.0}, {"C", 10.0, -170.0}, {"D", 10.0, 120.0}, {"E", 10.0, 60.0}}, 0},
+        {"oceanic crossing", kOceanicCrossing, 1},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CFlightPlan plan;
+        FillPlan(plan, row.points.front().pszName, row.points.back().pszName, row.points);
+        const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+
+        ASSERT_EQ(picture.route.size(), 1u);
+        for (const CPicturePoint& point : picture.route[0])
+            ASSERT_TRUE(IsInside(point)) << point.dX << ", " << point.dY;
+        EXPECT_LT(LongestStep(picture), kWidth / 10.0);
+        EXPECT_EQ(picture.dots.size(), row.points.size());
+
+        const CPictureMark* pDeparture = FindMark(picture, MARK_DEPARTURE);
+        const CPictureMark* pDestination = FindMark(picture, MARK_DESTINATION);
+        ASSERT_TRUE(pDeparture && pDestination);
+        EXPECT_EQ(pDeparture->strLabel, row.points.front().pszName);
+        EXPECT_EQ(pDestination->strLabel, row.points.back().pszName);
+        if (row.nEastward != 0) {
+            EXPECT_EQ(pDeparture->at.dX < pDestination->at.dX, row.nEastward > 0);
+        }
+        EXPECT_FALSE(picture.land.empty());
+    }
+}
+
+// A route of one place, or of one place twice, sits in the middle of the
+// picture as one dot with one label; it has no line and no length.
+TEST(DrawRoute, OnePlaceIsOneDotInTheMiddle)
+{
+    struct CRow {
+        const char* pszName;
+        std::vector<CTestPoint> points;
+    };
+    const CRow rows[] = {
+        {"one point", {{"LSZH", 47.4647, 8.5492}}},
+        {"two identical points", {{"LSZH", 47.4647, 8.5492}, {"LSZH", 47.4647, 8.5492}}},
+        {"at the north pole", {{"LSZH", 90.0, 0.0}}},
+        {"on the antimeridian", {{"LSZH", -16.0, 180.0}, {"LSZH", -16.0, -180.0}}},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CFlightPlan plan;
+        FillPlan(plan, "LSZH", "LSZH", row.points);
+        const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+        EXPECT_TRUE(picture.route.empty());
+        ASSERT_EQ(picture.dots.size(), 1u);
+        EXPECT_NEAR(picture.dots[0].dX, kWidth / 2.0, 0.5);
+        EXPECT_NEAR(picture.dots[0].dY, kHeight / 2.0, 0.5);
+        ASSERT_EQ(picture.marks.size(), 1u);
+        EXPECT_EQ(picture.marks[0].nKind, MARK_DEPARTURE);
+        EXPECT_EQ(picture.marks[0].strLabel, "LSZH");
+        EXPECT_EQ(picture.measure.strSummary, "LSZH → LSZH · " + std::to_string(row.points.size()) +
+                                                   (row.points.size() == 1 ? " waypoint" : " waypoints") + " · 0 nm");
+    }
+}
+
+// A short route keeps its shape: north up, east right, the same scale both
+// ways. Four points 10 km apart round a square stay a square.
+TEST(DrawRoute, ShortRouteIsUndistorted)
+{
+    CFlightPlan plan;
+    // 0.09 degrees of latitude and 0.1347 of longitude at 48 north: about 10 km each.
+    FillPlan(plan, "SW", "SW",
+             {{"SW", 48.0, 11.0}, {"NW", 48.09, 11.0}, {"NE", 48.09, 11.1347}, {"SE", 48.0, 11.1347}, {"SW", 48.0, 11.0}});
+    const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+    ASSERT_EQ(picture.dots.size(), 4u);
+    const CPicturePoint sw = picture.dots[0], nw = picture.dots[1], ne = picture.dots[2], se = picture.dots[3];
+    EXPECT_LT(nw.dY, sw.dY);
+    EXPECT_GT(se.dX, sw.dX);
+    const double dNorth = sw.dY - nw.dY;
+    const double dEast = se.dX - sw.dX;
+    EXPECT_NEAR(dEast / dNorth, 1.0, 0.01);
+    EXPECT_NEAR(ne.dX - nw.dX, dEast, dEast * 0.01);
+    // The round trip's two ends are one label.
+    EXPECT_EQ(picture.marks.size(), 1u);
+}
+
+// Findings with a place are marked there with the waypoint's number; an
+// impossible position has no place and is left out of the drawing.
+TEST(DrawRoute, FindingsAreMarked)
+{
+    CFlightPlan plan;
+    FillPlan(plan, "EGLL", "LFPG",
+             {{"EGLL", 51.4775, -0.461389}, {"MID", 50.955, -0.124444}, {"ZERO", 0.0, 0.0}, {"BAD", 200.0, 3.0},
+              {"LFPG", 49.0097, 2.547778}});
+    const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+    ASSERT_EQ(picture.measure.findings.size(), 2u);
+    const CPictureMark* pFinding = FindMark(picture, MARK_FINDING);
+    ASSERT_NE(pFinding, nullptr);
+    EXPECT_EQ(pFinding->strLabel, "3");
+    EXPECT_EQ(std::count_if(picture.marks.begin(), picture.marks.end(),
+                            [](const CPictureMark& mark) { return mark.nKind == MARK_FINDING; }),
+              1);
+    EXPECT_EQ(picture.dots.size(), 4u);
+    // 0°, 0° lies south of the route: the marked dot is the lowest.
+    for (const CPicturePoint& dot : picture.dots)
+        EXPECT_LE(dot.dY, pFinding->at.dY + 0.5);
+}
+
+// A plan of a hundred thousand points is drawn with no more dots and line
+// points than the picture has pixels, its ends kept.
+TEST(DrawRoute, HugePlanIsThinnedToThePixels)
+{
+    CFlightPlan plan;
+    std::vector<CTestPoint> points;
+    for (int i = 0; i < 100'000; ++i)
+        points.push_back({"P", 40.0 + 10.0 * i / 100'000, -100.0 + 30.0 * std::sin(i / 5000.0)});
+    FillPlan(plan, "A", "B", points);
+    const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+    ASSERT_EQ(picture.route.size(), 1u);
+    EXPECT_LT(picture.route[0].size(), 10'000u);
+    EXPECT_LT(picture.dots.size(), 10'000u);
+    EXPECT_EQ(picture.measure.strSummary.rfind("A → B · 100000 waypoints · ", 0), 0u);
+    EXPECT_LT(LongestStep(picture), 3.0);
+}
+
+TEST(DrawRoute, NoUsablePointsNoPicture)
+{
+    CFlightPlan plan;
+    FillPlan(plan, "A", "B", {{"X", 100.0, 0.0}});
+    const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+    EXPECT_TRUE(picture.route.empty());
+    EXPECT_TRUE(picture.dots.empty());
+    EXPECT_TRUE(picture.marks.empty());
+    EXPECT_TRUE(picture.land.empty());
+    EXPECT_EQ(picture.measure.findings.size(), 1u);
+}
+
+}  // namespace

@@ -67,7 +67,7 @@ std::string DescribeText(std::string_view head)
         const std::string_view second = Token(secondLine);
         if (ContainsIgnoringCase(second, "version"))
             return "an X-Plane plan whose second line " + QuoteText(second, kExcerptBytes) +
-                   " names a layout that is not read; only \"3 version\" and \"1100 Version\" plans are";
+                   " names a layout that is not read; only \"3 version\" and \"1100 Version\" plans are read";
         return "starts like an X-Plane plan, but the second line " + QuoteText(second, kExcerptBytes) +
                " does not name the version";
     }

@@ -44,15 +44,6 @@ TEST(DescribeRefusedInput, TellsWhatTheFileIs)
         {"lines ending in CR alone", nullptr, "I\r1100 Version\rCYCLE 2312\r",
          "the lines end in CR alone, so the file reads as one line (it starts with \"I\"); save it with LF or CR "
          "LF line ends"},
-        {"X-Plane layout not read", nullptr, "I\n1200 Version\n",
-         "an X-Plane plan whose second line \"1200 Version\" names a layout that is not read; only \"3 version\" "
-         "and \"1100 Version\" plans are"},
-        {"X-Plane version line run together", nullptr, "A\r\n1100Version\r\n",
-         "an X-Plane plan whose second line \"1100Version\" names a layout that is not read; only \"3 version\" "
-         "and \"1100 Version\" plans are"},
-        {"X-Plane version with a leading zero", nullptr, "I\n01100 Version\n",
-         "an X-Plane plan whose second line \"01100 Version\" names a layout that is not read; only \"3 version\" "
-         "and \"1100 Version\" plans are"},
         {"X-Plane first line without a version", nullptr, "I\n1\n",
          "starts like an X-Plane plan, but the second line \"1\" does not name the version"},
         {"X-Plane first line alone", nullptr, "I",
@@ -86,6 +77,36 @@ TEST(DescribeRefusedInput, TellsWhatTheFileIs)
             WriteFileBytes(path, row.bytes);
         ASSERT_EQ(DetectInputKind(path), INPUT_INVALID);
         EXPECT_EQ(DescribeRefusedInput(path), row.expected);
+    }
+}
+
+// A version line that is not read: the whole reason once, then the same
+// sentence with the second line quoted as it stands for the other shapes.
+TEST(DescribeRefusedInput, NamesTheXPlaneLayoutsThatAreRead)
+{
+    CTempDir dir;
+    const std::string path = dir.Path("input");
+    WriteFileBytes(path, "I\n1200 Version\n");
+    ASSERT_EQ(DetectInputKind(path), INPUT_INVALID);
+    const std::string strWhole = DescribeRefusedInput(path);
+    EXPECT_EQ(strWhole,
+              "an X-Plane plan whose second line \"1200 Version\" names a layout that is not read; only \"3 version\" "
+              "and \"1100 Version\" plans are read");
+
+    const std::string strTail = strWhole.substr(strWhole.find(" names a layout"));
+    const struct {
+        const char* bytes;
+        const char* second;
+    } rows[] = {
+        {"A\r\n1100Version\r\n", "1100Version"},
+        {"I\n01100 Version\n", "01100 Version"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        WriteFileBytes(path, row.bytes);
+        ASSERT_EQ(DetectInputKind(path), INPUT_INVALID);
+        EXPECT_EQ(DescribeRefusedInput(path),
+                  std::string("an X-Plane plan whose second line \"") + row.second + "\"" + strTail);
     }
 }
 

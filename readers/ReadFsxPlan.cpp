@@ -48,6 +48,24 @@ std::string WaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, co
            (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)"));
 }
 
+// A waypoint without a position and without an id is what MSFS 2024 writes:
+// it names the fix in ICAO/ICAOIdent and leaves the coordinates out, and no
+// reader can make them up. Told in a pilot's words, with what to do:
+//   line 21: waypoint 1 (NEKLO) has no coordinates: plans saved for MSFS 2024 ...
+std::string NoCoordinatesText(const TiXmlElement* atcWaypoint, std::size_t nIndex)
+{
+    std::string text = "line " + std::to_string(atcWaypoint->Row()) + ": waypoint " + std::to_string(nIndex);
+    const TiXmlElement* icao = atcWaypoint->FirstChildElement("ICAO");
+    const TiXmlElement* ident = icao ? icao->FirstChildElement("ICAOIdent") : nullptr;
+    if (const std::string strIdent = ident ? FirstChildValue(ident) : std::string(); !strIdent.empty()) {
+        // Escaped as in any reason, without the quotes around it.
+        const std::string strQuoted = QuoteText(strIdent, 40);
+        text += " (" + strQuoted.substr(1, strQuoted.size() - 2) + ")";
+    }
+    return text + " has no coordinates: plans saved for MSFS 2024 leave them out; save or export the plan for "
+                  "MSFS 2020, FSX or X-Plane, which keep them";
+}
+
 bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::string* pstrReason)
 {
     const TiXmlElement* root = document.FirstChildElement("SimBase.Document");
@@ -80,6 +98,8 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
         if (const std::string strProblem = ControlCharacterProblem(id ? id : ""); !strProblem.empty())
             return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": the id " + strProblem);
         const TiXmlElement* position = atcWaypoint->FirstChildElement("WorldPosition");
+        if (!position && !id)
+            return FailWithReason(pstrReason, NoCoordinatesText(atcWaypoint, nIndex));
         if (!position)
             return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": no WorldPosition element");
         const std::string strPosition = FirstChildValue(position);

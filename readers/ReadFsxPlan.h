@@ -17,6 +17,9 @@ class CFlightPlan;
 // (when given) says where and why: the parser's error with its line and
 // column, the missing element by name, or
 //   line 12: ATCWaypoint 3 ("KOPEX"): no WorldPosition element
+// A waypoint with neither (as MSFS 2024 saves them) is named by its ICAOIdent:
+//   line 21: waypoint 1 (NEKLO) has no coordinates: plans saved for MSFS 2024
+//   leave them out; save or export the plan for MSFS 2020, FSX or X-Plane, ...
 // A reason never changes what is read.
 bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
 

@@ -198,8 +198,17 @@ TEST(ReadFsxPlan, UnreadableWaypointFailsTheRead)
     } const rows[] = {
         {"no WorldPosition", "<ATCWaypoint id=\"B\"><ATCWaypointType>User</ATCWaypointType></ATCWaypoint>",
          start + "no WorldPosition element"},
-        {"no WorldPosition and no id", "<ATCWaypoint><ICAO><ICAOIdent>B</ICAOIdent></ICAO></ATCWaypoint>",
-         "line 7: ATCWaypoint 2 (no id): no WorldPosition element"},
+        {"no WorldPosition and no id, as MSFS 2024 saves it",
+         "<ATCWaypoint><ATCWaypointType>Intersection</ATCWaypointType><ICAO><ICAORegion>ED</ICAORegion>"
+         "<ICAOIdent>NEKLO</ICAOIdent></ICAO></ATCWaypoint>",
+         "line 7: waypoint 2 (NEKLO) has no coordinates: plans saved for MSFS 2024 leave them out; save or export "
+         "the plan for MSFS 2020, FSX or X-Plane, which keep them"},
+        {"no WorldPosition, no id and no ICAOIdent", "<ATCWaypoint><ICAO></ICAO></ATCWaypoint>",
+         "line 7: waypoint 2 has no coordinates: plans saved for MSFS 2024 leave them out; save or export "
+         "the plan for MSFS 2020, FSX or X-Plane, which keep them"},
+        {"ICAOIdent escaped", "<ATCWaypoint><ICAO><ICAOIdent>NE\x1B[2J</ICAOIdent></ICAO></ATCWaypoint>",
+         "line 7: waypoint 2 (NE\\x1B[2J) has no coordinates: plans saved for MSFS 2024 leave them out; save or "
+         "export the plan for MSFS 2020, FSX or X-Plane, which keep them"},
         {"empty WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition></WorldPosition></ATCWaypoint>",
          start + "WorldPosition \"\" has 0 fields; a position needs at least 2"},
         {"blank WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition>  \n  </WorldPosition></ATCWaypoint>",

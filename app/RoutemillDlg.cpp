@@ -17,6 +17,10 @@ namespace {
 
 const char kOutputTitle[] = "Vantrel Output File";
 
+// What Convert says when a path is missing.
+const char kNoInputText[] = "Nothing to convert yet: choose a plan with Input File";
+const char kNoOutputText[] = "No output file: choose where to save with Output File";
+
 // Where the file dialogs' folders are kept.
 const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
@@ -208,9 +212,14 @@ void CRoutemillDlg::OnBnClickedOutputFile()
 
 void CRoutemillDlg::OnBnClickedConvert()
 {
-    // Both paths are needed; without them nothing is read or written.
+    // Both paths are needed. Without an output the Save dialog asks for one,
+    // the input's name proposed; without an input, or when the Save dialog is
+    // cancelled, the result line says what is missing and nothing is written.
+    if (!m_strInputFile.empty() && m_strOutputFile.empty())
+        OnBnClickedOutputFile();
     if (m_strInputFile.empty() || m_strOutputFile.empty()) {
         ClearResult();
+        m_strResult = m_strInputFile.empty() ? kNoInputText : kNoOutputText;
         UpdateData(false);
         return;
     }

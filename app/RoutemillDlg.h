@@ -49,7 +49,9 @@ public:
     // Button handlers. A cancelled file dialog changes nothing.
     void OnBnClickedInputFile();
     void OnBnClickedOutputFile();
-    // Detects the input's kind again (the file may have been saved anew in
+    // Without an output file, first runs the Save dialog as Output File does;
+    // without an input file, or when that dialog is cancelled, says on the
+    // result line what is missing. Detects the input's kind again (the file may have been saved anew in
     // another format) and converts with the reader for the kind found. Before
     // an existing output is replaced with a plan from another input than the
     // one it was chosen for or last written from, asks whether to replace it;

@@ -388,17 +388,22 @@ TEST_F(OnDropFiles, ActsAsInputFile)
     EXPECT_EQ(m_host.m_choices.size(), 1u);  // no file dialog
 }
 
-TEST_F(OnBnClickedConvert, WithoutBothPathsTouchesNothing)
+// Without an input Convert says so and opens no file dialog; without an
+// output it runs the Save dialog with the input's name proposed, and says what
+// is missing when that is cancelled. Nothing is written either way.
+TEST_F(OnBnClickedConvert, WithoutBothPathsSaysWhatIsMissing)
 {
     struct Row {
         const char* name;
         bool bInput;
         bool bOutput;
+        std::size_t nSaveDialogs;  // run by Convert
+        const char* result;
     };
     const Row rows[] = {
-        {"no file chosen", false, false},
-        {"input only", true, false},
-        {"output only", false, true},
+        {"no file chosen", false, false, 0, "Nothing to convert yet: choose a plan with Input File"},
+        {"output only", false, true, 0, "Nothing to convert yet: choose a plan with Input File"},
+        {"input only, Save dialog cancelled", true, false, 1, "No output file: choose where to save with Output File"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -417,13 +422,39 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsTouchesNothing)
         }
         dlg.m_strResult = "earlier result";
         dlg.m_strResultReason = "earlier reason";
+        const std::size_t nBefore = host.m_choices.size();
 
         dlg.OnBnClickedConvert();
 
-        EXPECT_EQ(host.GetControlText(IDC_RESULT), "");
+        ASSERT_EQ(host.m_choices.size() - nBefore, row.nSaveDialogs);
+        if (row.nSaveDialogs) {
+            EXPECT_FALSE(host.m_choices.back().bOpenFileDialog);
+            EXPECT_EQ(host.m_choices.back().strFileName, "KSEA-KPDX.FP");
+        }
+        EXPECT_EQ(host.GetControlText(IDC_RESULT), row.result);
         EXPECT_EQ(host.GetControlText(IDC_RESULT_REASON), "");
+        EXPECT_EQ(dlg.m_strOutputFile, row.bOutput ? output : "");
         EXPECT_FALSE(std::filesystem::exists(output));
     }
+}
+
+// Convert with an input and no output: the path chosen in the Save dialog is
+// taken as the output and written at once.
+TEST_F(OnBnClickedConvert, AsksForTheOutputAndWritesIt)
+{
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    const std::string output = m_dir.Path("chosen.FP");
+    m_host.m_answers.push_back(output);
+
+    m_dlg.OnBnClickedConvert();
+
+    ASSERT_EQ(m_host.m_choices.size(), 2u);
+    EXPECT_FALSE(m_host.m_choices[1].bOpenFileDialog);
+    EXPECT_EQ(m_dlg.m_strOutputFile, output);
+    EXPECT_EQ(m_dlg.m_strResult, "Success!");
+    EXPECT_TRUE(std::filesystem::exists(output));
+    EXPECT_TRUE(m_host.m_questions.empty());
+    ExpectLinesShowMembers();
 }
 
 TEST_F(OnBnClickedConvert, WritesThePlan)

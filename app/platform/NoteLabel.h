@@ -4,8 +4,10 @@
 
 // A one-line text control for secondary text (CONTROL_LNOTE), such as why a
 // file was refused: drawn in the quieter colour of placeholder text. text()
-// is the whole text, which is also the tooltip; what is drawn loses its end
-// to "…" when the text is too long for the line.
+// is the whole text, which is also the tooltip. A text too long for the line
+// that ends in a path (as a reason from the system does, its cause first)
+// loses folders from the path's middle: "Read-only file system: cannot save
+// in /media/…/plans"; any other loses its end to "…".
 class CNoteLabel final : public QLabel {
     Q_OBJECT
 
@@ -16,6 +18,9 @@ public:
     void setNote(const QString& text);
     // What the line draws at its present width.
     QString shownText() const;
+
+    // text as it fits in nWidth pixels of metrics' font.
+    static QString elideNote(const QString& text, const QFontMetrics& metrics, int nWidth);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

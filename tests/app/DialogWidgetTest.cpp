@@ -432,6 +432,27 @@ TEST_F(RoutemillWindow, ReasonLinesShowWhyWithTheWholeTextAsTooltip)
     EXPECT_EQ(Line(IDC_INPUT_REASON), "");
 }
 
+// A reason that names a folder too long for the line keeps its cause and
+// what failed; the folder gives way in its middle and keeps its last name.
+TEST_F(RoutemillWindow, ReasonLineShortensTheFolderAndKeepsTheCause)
+{
+    std::string folder = "/media/ann";
+    for (int i = 0; i < 12; ++i)
+        folder += "/a folder of plans saved in " + std::to_string(2010 + i);
+    folder += "/plans";
+    const std::string reason = "Read-only file system: cannot save in " + folder;
+    m_host->SetControlText(IDC_RESULT_REASON, reason);
+
+    const auto* line = qobject_cast<CNoteLabel*>(m_host->dlgItem(IDC_RESULT_REASON));
+    ASSERT_NE(line, nullptr);
+    const std::string shown = Local8Bit(line->shownText());
+    EXPECT_TRUE(shown.starts_with("Read-only file system: cannot save in /media/")) << shown;
+    EXPECT_TRUE(line->shownText().contains(QStringLiteral("/\u2026/"))) << shown;
+    EXPECT_TRUE(shown.ends_with("/plans")) << shown;
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shownText()), line->contentsRect().width());
+    EXPECT_EQ(Local8Bit(line->toolTip()), reason);
+}
+
 // The question before a stale output is replaced: the save dialog's own,
 // with No as the answer Enter gives.
 TEST_F(RoutemillWindow, ConfirmOverwriteAsksTheSaveDialogsQuestion)

@@ -82,8 +82,8 @@ TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
          {}, 64, "routemill-convert: " + m_dir.Path("gone\\x1B[2J") + ": not an existing folder\n"},
         {"a reason that names the output's folder", {TestDataPath("xplane_worked_example.fms"), locked + "/x.FP"},
          asUser, 2,
-         "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") + ": cannot create a temporary file in "
-             + m_dir.Path("locked\\x1B[2J") + ": "},
+         "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") + ": Permission denied: cannot save in "
+             + m_dir.Path("locked\\x1B[2J") + "\n"},
         {"an unknown option", {"--\x1B[2J"}, {}, 64, "routemill-convert: unknown option --\\x1B[2J\nTry "},
     };
     for (const Row& row : rows) {

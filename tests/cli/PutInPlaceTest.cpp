@@ -145,7 +145,7 @@ std::vector<Row> AFileSizeLimitFailsClosedRows()
              return output;
          },
          .options = sizeLimit, .ends = Ends::kWriteFails, .bNewContent = false, .bSameInode = true,
-         .reason = "cannot write: File too large"},
+         .reason = "File too large: cannot write"},
     };
 }
 INSTANTIATE_TEST_SUITE_P(AFileSizeLimitFailsClosed, OutputGuaranteeRow,
@@ -242,7 +242,7 @@ TEST_F(OutputGuarantee, AFolderThatCannotBeSyncedIsNotAFailure)
         if (row.nExitStatus == 0) {
             EXPECT_EQ(run.strErr, "");
         } else {
-            EXPECT_NE(run.strErr.find(": the new file is in place, but its folder could not be synced: "),
+            EXPECT_NE(run.strErr.find(": Input/output error: the new file is in place, but its folder could not be synced\n"),
                       std::string::npos) << run.strErr;
         }
     }

@@ -23,7 +23,8 @@ constexpr int kMaxLinks = 40;  // as the kernel allows
 
 bool Fail(std::string& strError, const std::string& what, int nErrno)
 {
-    strError = nErrno ? what + ": " + SystemErrorText(nErrno) : what;
+    // The cause first: a line cut short for want of room keeps it.
+    strError = nErrno ? SystemErrorText(nErrno) + ": " + what : what;
     return false;
 }
 

@@ -104,7 +104,8 @@ CPutInPlace::CPutInPlace(const COutputTarget& target, const COutputPieces& piece
 
 bool CPutInPlace::Fail(const std::string& strWhat, int nErrno)
 {
-    m_strError = nErrno ? strWhat + ": " + SystemErrorText(nErrno) : strWhat;
+    // The cause first: a line cut short for want of room keeps it.
+    m_strError = nErrno ? SystemErrorText(nErrno) + ": " + strWhat : strWhat;
     return false;
 }
 
@@ -164,7 +165,7 @@ CPutInPlace::Outcome CPutInPlace::Replace()
     if (!temp.Create(m_target.bExists ? 0600 : 0666, nErrno)) {
         if (m_target.bExists && (nErrno == EACCES || nErrno == EPERM))
             return Outcome::kInPlace;  // a folder we may not write
-        Fail("cannot create a temporary file in " + m_target.strFolder, nErrno);
+        Fail("cannot save in " + m_target.strFolder, nErrno);
         return Outcome::kFailed;
     }
     if (m_target.bExists) {
@@ -208,12 +209,12 @@ bool CPutInPlace::PutNewFile(CTempFile& temp)
     if (errno == EEXIST)
         return Fail(strTaken, 0);
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return Fail("cannot rename the temporary file to " + m_target.Path(), errno);
+        return Fail("cannot save as " + m_target.Path(), errno);
     // A file system without that kind of rename: a second link, which fails
     // when the name is taken, then the temporary name goes.
     if (::linkat(nFolder, temp.Name().c_str(), nFolder, m_target.strName.c_str(), 0) != 0)
         return errno == EEXIST ? Fail(strTaken, 0)
-                               : Fail("cannot rename the temporary file to " + m_target.Path(), errno);
+                               : Fail("cannot save as " + m_target.Path(), errno);
     std::string strReason;
     if (!temp.Remove(strReason))
         return Fail("the new file is in place, but " + strReason, 0);
@@ -227,7 +228,7 @@ bool CPutInPlace::ReplaceEarlier(CTempFile& temp)
         return false;
     const int nFolder = m_target.folder.Get();
     if (::renameat(nFolder, temp.Name().c_str(), nFolder, m_target.strName.c_str()) != 0)
-        return Fail("cannot rename the temporary file to " + m_target.Path(), errno);
+        return Fail("cannot save as " + m_target.Path(), errno);
     temp.Renamed();
     return true;
 }

@@ -58,8 +58,8 @@ bool CSaver::Save(const std::string& path)
     }
     if (!m_target.bExists) {
         if (IsAppendOnlyFolder(m_target.folder.Get()))
-            return m_put.Fail("cannot write a new file in " + m_target.strFolder
-                                  + ": the folder is append-only, so no temporary file there could be removed",
+            return m_put.Fail("the folder is append-only, where a half-written file could not be removed: "
+                              "cannot save in " + m_target.strFolder,
                               0);
         return m_put.Replace() == CPutInPlace::Outcome::kDone;
     }

@@ -1,14 +1,84 @@
 #include "app/platform/NoteLabel.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
+#include <cmath>
+
 #include "app/platform/PathLabel.h"
+
+namespace {
+
+// The contrast that small text needs to be read with ease: 4.5:1 (WCAG AA).
+constexpr double kMinContrast = 4.5;
+
+double Luminance(const QColor& colour)
+{
+    const auto linear = [](float f) { return f <= 0.04045f ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+QColor Mix(const QColor& from, const QColor& to, double dTo)
+{
+    const QColor a = from.toRgb(), b = to.toRgb();
+    const auto mix = [&](float x, float y) { return float(x + (y - x) * dTo); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()));
+}
+
+}  // namespace
 
 CNoteLabel::CNoteLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Selected with the mouse and copied with Ctrl+C or the context menu;
+    // not a tab stop, so that Tab still goes from button to button.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    applyQuietColour();
+}
+
+double CNoteLabel::contrast(const QColor& a, const QColor& b)
+{
+    const double dA = Luminance(a), dB = Luminance(b);
+    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+}
+
+QColor CNoteLabel::quietColour(const QPalette& palette)
+{
+    // The palette's placeholder grey, taken towards the text colour as far
+    // as it must be to be read on the window's face.
+    const QColor background = palette.color(QPalette::Window);
+    // Qt's own placeholder is half-transparent black: as it shows on the face.
+    const QColor translucent = palette.color(QPalette::PlaceholderText);
+    const QColor placeholder = Mix(background, translucent, translucent.alphaF());
+    const QColor text = palette.color(QPalette::WindowText);
+    for (int nStep = 0; nStep <= 20; ++nStep) {
+        const QColor colour = Mix(placeholder, text, nStep / 20.0);
+        if (contrast(colour, background) >= kMinContrast)
+            return colour;
+    }
+    return text;
+}
+
+void CNoteLabel::applyQuietColour()
+{
+    // From the palette the line inherits, so that a change of theme reaches it.
+    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+    QPalette own = palette();
+    own.setColor(QPalette::WindowText, quietColour(inherited));
+    m_bApplyingColour = true;
+    setPalette(own);
+    m_bApplyingColour = false;
+}
+
+void CNoteLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && !m_bApplyingColour)
+        applyQuietColour();
 }
 
 void CNoteLabel::setNote(const QString& text)
@@ -40,11 +110,14 @@ QString CNoteLabel::elideNote(const QString& text, const QFontMetrics& metrics, 
     return metrics.elidedText(text, Qt::ElideRight, nWidth);
 }
 
-void CNoteLabel::paintEvent(QPaintEvent*)
+void CNoteLabel::paintEvent(QPaintEvent* event)
 {
+    // While text is selected the label draws it whole, with the selection.
+    if (hasSelectedText()) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
-    QPalette quiet = palette();
-    quiet.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), quiet,
+    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), shownText(), QPalette::WindowText);
 }

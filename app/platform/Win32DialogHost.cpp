@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <shobjidl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -19,6 +21,38 @@ std::wstring SettingsKey(const std::string& strSection)
 bool IsTooltipLine(const CControlTemplate& control)
 {
     return control.nKind == CONTROL_LNOTE || (control.nKind == CONTROL_LTEXT && (control.nStyle & SS_PATHELLIPSIS));
+}
+
+double Luminance(COLORREF colour)
+{
+    const auto linear = [](BYTE n) {
+        const double d = n / 255.0;
+        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
+}
+
+double Contrast(COLORREF a, COLORREF b)
+{
+    const double dA = Luminance(a), dB = Luminance(b);
+    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+}
+
+// The grey of disabled text, taken towards the text colour as far as it must
+// be to read at 4.5:1 on the dialog's face (high-contrast themes included).
+COLORREF QuietTextColour()
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    for (int nStep = 0; nStep <= 20; ++nStep) {
+        const auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(a + (b - a) * nStep / 20); };
+        const COLORREF colour = RGB(mix(GetRValue(grey), GetRValue(text)), mix(GetGValue(grey), GetGValue(text)),
+                                    mix(GetBValue(grey), GetBValue(text)));
+        if (Contrast(colour, face) >= 4.5)
+            return colour;
+    }
+    return text;
 }
 
 bool IsFolder(const std::wstring& path)
@@ -334,13 +368,13 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 
     case WM_CTLCOLORSTATIC: {
-        // Note lines in the grey of disabled text, on the dialog's face.
+        // Note lines in a quieter colour than the text, still easy to read.
         const int nID = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
         for (const CControlTemplate& control : m_template.controls) {
             if (control.nID != nID || control.nKind != CONTROL_LNOTE)
                 continue;
             const auto hDC = reinterpret_cast<HDC>(wParam);
-            SetTextColor(hDC, GetSysColor(COLOR_GRAYTEXT));
+            SetTextColor(hDC, QuietTextColour());
             SetBkColor(hDC, GetSysColor(COLOR_BTNFACE));
             return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
         }

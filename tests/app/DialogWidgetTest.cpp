@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -183,11 +184,14 @@ TEST_F(RoutemillWindow, TabOrderFollowsTheTemplateAndTextLinesTakeNoFocus)
     for (const QWidget* next : std::span(expected).subspan(1)) {
         do
             widget = widget->nextInFocusChain();
-        while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible() || !m_host->isAncestorOf(widget));
+        while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !m_host->isAncestorOf(widget));
         EXPECT_EQ(widget, next);
     }
-    for (int nID : {IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_STATUS, IDC_RESULT, IDC_INPUT_REASON, IDC_RESULT_REASON})
+    for (int nID : {IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_STATUS, IDC_RESULT})
         EXPECT_EQ(m_host->dlgItem(nID)->focusPolicy(), Qt::NoFocus);
+    // A click in a reason line gives it the focus, for Ctrl+C; Tab passes it by.
+    for (int nID : {IDC_INPUT_REASON, IDC_RESULT_REASON})
+        EXPECT_EQ(m_host->dlgItem(nID)->focusPolicy(), Qt::ClickFocus);
 }
 
 // Every control inside the window, none over another: a line added to the
@@ -430,6 +434,55 @@ TEST_F(RoutemillWindow, ReasonLinesShowWhyWithTheWholeTextAsTooltip)
     EXPECT_EQ(m_host->dlgItem(IDC_RESULT_REASON)->toolTip(), "");
     Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(Line(IDC_INPUT_REASON), "");
+}
+
+// The reason lines are quieter than the text but read at 4.5:1 at least, in
+// the light palette and in a dark one, and a grey placeholder that stands at
+// only 3.9:1 is brought towards the text colour.
+TEST_F(RoutemillWindow, ReasonLinesReadAtFourAndAHalfToOne)
+{
+    QPalette dark = m_host->palette();
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x77, 0x77, 0x77));
+    QPalette greyOnGrey = m_host->palette();
+    greyOnGrey.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    greyOnGrey.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    greyOnGrey.setColor(QPalette::PlaceholderText, QColor(0x7a, 0x7a, 0x7a));
+    ASSERT_LT(CNoteLabel::contrast(QColor(0x7a, 0x7a, 0x7a), QColor(0xef, 0xef, 0xef)), 4.0);
+
+    const std::pair<const char*, std::optional<QPalette>> rows[] = {
+        {"the platform's palette", std::nullopt}, {"dark", dark}, {"grey on grey", greyOnGrey}};
+    for (const auto& [name, palette] : rows) {
+        SCOPED_TRACE(name);
+        if (palette)
+            m_host->setPalette(*palette);
+        for (int nID : {IDC_INPUT_REASON, IDC_RESULT_REASON}) {
+            const QWidget* line = m_host->dlgItem(nID);
+            const QColor text = line->palette().color(QPalette::WindowText);
+            const QColor face = line->palette().color(QPalette::Window);
+            EXPECT_GE(CNoteLabel::contrast(text, face), 4.5) << text.name().toStdString();
+            EXPECT_NE(text, m_host->palette().color(QPalette::WindowText))  // still quieter
+                << m_host->palette().color(QPalette::PlaceholderText).name(QColor::HexArgb).toStdString() << " on "
+                << face.name().toStdString();
+        }
+    }
+}
+
+// A reason is selected with the mouse and copied whole, the part cut off too.
+TEST_F(RoutemillWindow, ReasonLineTextIsSelectedAndCopied)
+{
+    const std::string reason = "Read-only file system: cannot save in /media/" + std::string(300, 'x') + "/plans";
+    m_host->SetControlText(IDC_RESULT_REASON, reason);
+    auto* line = qobject_cast<CNoteLabel*>(m_host->dlgItem(IDC_RESULT_REASON));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(4, line->height() / 2));
+    EXPECT_EQ(line->selectedText(), "Read");  // the word under the pointer
+    line->setSelection(0, int(line->text().size()));
+    QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Local8Bit(QGuiApplication::clipboard()->text()), reason);
 }
 
 // A reason that names a folder too long for the line keeps its cause and

@@ -230,7 +230,9 @@ bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
         dialog.selectFile(FromLocal8Bit(choice.strFileName));
 
     QString path;
-    if (!m_runFileDialog(dialog, path) || path.isEmpty())
+    const bool bChosen = m_runFileDialog(dialog, path);
+    takeBackActivation();
+    if (!bChosen || path.isEmpty())
         return false;
     strPath = ToLocal8Bit(path);
     return true;
@@ -244,7 +246,15 @@ bool CQtDialogHost::ConfirmOverwrite(const std::string& strTitle, const std::str
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(strTitle), text, QMessageBox::Yes | QMessageBox::No,
                     this);
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    const bool bYes = box.exec() == QMessageBox::Yes;
+    takeBackActivation();
+    return bYes;
+}
+
+void CQtDialogHost::takeBackActivation()
+{
+    raise();
+    activateWindow();
 }
 
 std::string CQtDialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const

@@ -69,6 +69,9 @@ protected:
 
 private:
     void centreOnScreen();
+    // Gives the window back the focus after a file dialog or a question:
+    // some window managers leave no window active when those close.
+    void takeBackActivation();
 
     CDialog& m_dlg;
     FileDialogRunner m_runFileDialog;

@@ -575,7 +575,9 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     if (!choice.strFileName.empty())
         dialog->SetFileName(Widen(choice.strFileName).c_str());
 
-    if (FAILED(dialog->Show(m_hWnd)))
+    const HRESULT hShown = dialog->Show(m_hWnd);
+    SetForegroundWindow(m_hWnd);  // the dialog keeps the focus, whatever the shell did
+    if (FAILED(hShown))
         return false;  // cancelled
     CComRef<IShellItem> result;
     if (FAILED(dialog->GetResult(&result)))
@@ -596,8 +598,10 @@ bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::
     // The words of the save dialog's own question; No is the default.
     const std::wstring name = std::filesystem::path(Widen(strPath)).filename().native();
     const std::wstring text = name + L" already exists.\nDo you want to replace it?";
-    return MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
-           == IDYES;
+    const bool bYes =
+        MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+    SetForegroundWindow(m_hWnd);
+    return bYes;
 }
 
 std::string CWin32DialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <QClipboard>
@@ -94,6 +95,8 @@ protected:
                               dialog.defaultSuffix(), !dialog.testOption(QFileDialog::DontConfirmOverwrite),
                               dialog.testOption(QFileDialog::HideNameFilterDetails),
                               Local8Bit(dialog.directory().absolutePath()), dialog.selectedFiles()});
+            if (m_whileFileDialogRuns)
+                m_whileFileDialogRuns();
             std::optional<std::string> answer;
             if (!m_answers.empty()) {
                 answer = m_answers.front();
@@ -137,6 +140,7 @@ protected:
     std::unique_ptr<CQtDialogHost> m_host;
     std::deque<std::optional<std::string>> m_answers;
     std::vector<CFileDialogSeen> m_seen;
+    std::function<void()> m_whileFileDialogRuns;  // what happens while a file dialog is up
 };
 
 // Suites named after what they drive, on the same fixture.
@@ -504,6 +508,37 @@ TEST_F(RoutemillWindow, ReasonLineShortensTheFolderAndKeepsTheCause)
     EXPECT_TRUE(shown.ends_with("/plans")) << shown;
     EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shownText()), line->contentsRect().width());
     EXPECT_EQ(Local8Bit(line->toolTip()), reason);
+}
+
+// When a file dialog or the replace question closes and the window manager
+// leaves another window active (or none), the dialog takes the focus back, so
+// that Alt+C works at once.
+TEST_F(RoutemillWindow, TakesBackTheFocusAfterAFileDialogOrQuestion)
+{
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    const auto loseFocus = [&] {
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    };
+
+    m_whileFileDialogRuns = loseFocus;
+    for (const std::optional<std::string>& answer : {std::optional(SamplePath("KSEA-KPDX.fms")), std::optional<std::string>()}) {
+        SCOPED_TRACE(answer ? "chosen" : "cancelled");
+        m_answers.push_back(answer);
+        m_dlg->OnCommand(IDC_INPUT_FILE);  // not a click, which would activate the window itself
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == m_host.get(); }, 1000));
+    }
+
+    loseFocus();
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::No)->click();
+    });
+    m_host->ConfirmOverwrite("Title", m_dir.Path("KSEA-KPDX.FP"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == m_host.get(); }, 1000));
 }
 
 // The question before a stale output is replaced: the save dialog's own,

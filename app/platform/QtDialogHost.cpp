@@ -303,8 +303,15 @@ void CQtDialogHost::centreOnScreen()
     QScreen* pScreen = screen();
     if (!pScreen)
         return;
+    const QRect available = pScreen->availableGeometry();
     QRect frame = frameGeometry();
-    frame.moveCenter(pScreen->availableGeometry().center());
+    frame.moveCenter(available.center());
+    // Larger than the screen (a small screen at a large scale): the title
+    // bar and the left edge stay on it, so that the window can be moved.
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
     move(frame.topLeft());
     m_centredFrameSize = frameGeometry().size();
     // Once the window manager's frame is known, the place is final.

@@ -748,6 +748,41 @@ TEST(CentredWindow, OpensCentredOnItsScreen)
     }
 }
 
+// A window larger than its screen (1280 wide at 2x scaling shows 640 pixels)
+// is centred where it fits and otherwise starts at the work area's left and
+// top edges, on each screen.
+TEST(CentredWindow, KeepsTheLeftAndTopEdgesOnAScreenTooSmall)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        GTEST_SKIP() << "needs QT_QPA_PLATFORM=offscreen:configfile=offscreen-two-screens.json";
+    for (QScreen* screen : screens) {
+        SCOPED_TRACE(screen->name().toStdString());
+        const QRect available = screen->availableGeometry();
+        CRoutemillDlg dlg;
+        CQtDialogHost host(dlg, g_routemillDialog);
+        host.setScreen(screen);
+        const int nHeight = host.height();
+        host.setFixedSize(available.width() + 300, available.height() + 200);
+
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+        EXPECT_EQ(host.frameGeometry().left(), available.left());
+        EXPECT_EQ(host.frameGeometry().top(), available.top());
+        // Taller only: still centred across.
+        host.hide();
+        CRoutemillDlg narrowDlg;
+        CQtDialogHost narrow(narrowDlg, g_routemillDialog);
+        narrow.setScreen(screen);
+        narrow.setFixedSize(narrow.width(), available.height() + nHeight);
+        narrow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&narrow));
+        EXPECT_LE(std::abs(narrow.frameGeometry().center().x() - available.center().x()), 1);
+        EXPECT_EQ(narrow.frameGeometry().top(), available.top());
+    }
+}
+
 // routemill FILE: the application object opens the dialog with FILE chosen.
 TEST(RoutemillApp, OpensTheDialogWithTheCommandLineFile)
 {

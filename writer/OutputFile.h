@@ -24,12 +24,13 @@
 // there as the user redirected it, after what a file opened for appending
 // already holds.
 //
-// False, with the reason in strError ("cannot write: No space left on
-// device"), when the content could not be put in place. A reason that starts
-// with "the new file is in place" is a late failure: the new content is at
-// the path, but could not be made durable.
+// False, with the reason in strError, its cause first ("No space left on
+// device: cannot write"), when the content could not be put in place. A
+// reason that starts with kLateFailure is a late failure: the new content is
+// at the path, but could not be made durable (its cause comes last).
 //
 // One output at a time per process: the interrupt handling is global.
+inline constexpr std::string_view kLateFailure = "the new file is in place";
 bool SaveOutputFile(const std::string& path, std::string_view contents, std::string& strError);
 
 // The content piece by piece: each call puts the next piece in piece

@@ -242,8 +242,10 @@ TEST_F(OutputGuarantee, AFolderThatCannotBeSyncedIsNotAFailure)
         if (row.nExitStatus == 0) {
             EXPECT_EQ(run.strErr, "");
         } else {
-            EXPECT_NE(run.strErr.find(": Input/output error: the new file is in place, but its folder could not be synced\n"),
-                      std::string::npos) << run.strErr;
+            // A late failure says first that the new file is in place.
+            EXPECT_EQ(run.strErr, "routemill-convert: " + output
+                                      + ": the new file is in place, but its folder could not be synced: "
+                                        "Input/output error\n");
         }
     }
 }

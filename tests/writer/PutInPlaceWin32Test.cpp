@@ -41,17 +41,17 @@ TEST(PutInPlaceWin32, EveryResultOfReplaceFile)
         DWORD nError;        // what ReplaceFileW (or, for a new file, MoveFileExW) gives
         int nTimes;          // on its first nTimes calls; the real one after
         bool bSaved;
-        const char* reason;  // the start of it, when not saved
+        const char* reason;  // what was being done, after the cause, when not saved
         bool bNewFile = false;
     };
     const Row rows[] = {
         {"replaced file held, let go", ERROR_UNABLE_TO_REMOVE_REPLACED, 2, true, ""},
-        {"replaced file held for good", ERROR_UNABLE_TO_REMOVE_REPLACED, 1000, false, "cannot put the new file in place: "},
+        {"replaced file held for good", ERROR_UNABLE_TO_REMOVE_REPLACED, 1000, false, "cannot put the new file in place"},
         {"earlier file removed, new one not moved in", ERROR_UNABLE_TO_MOVE_REPLACEMENT, 1, true, ""},
         {"earlier file renamed, new one not moved in", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 1, true, ""},
         {"access denied, then let go", ERROR_ACCESS_DENIED, 3, true, ""},
-        {"access denied for good", ERROR_ACCESS_DENIED, 1000, false, "cannot put the new file in place: "},
-        {"another error", ERROR_IO_DEVICE, 1, false, "cannot put the new file in place: "},
+        {"access denied for good", ERROR_ACCESS_DENIED, 1000, false, "cannot put the new file in place"},
+        {"another error", ERROR_IO_DEVICE, 1, false, "cannot put the new file in place"},
         {"new file, access denied, then let go", ERROR_ACCESS_DENIED, 3, true, "", true},
     };
     for (const Row& row : rows) {
@@ -73,7 +73,7 @@ TEST(PutInPlaceWin32, EveryResultOfReplaceFile)
         EXPECT_EQ(SaveOutputFile(path, kNew, strError), row.bSaved) << strError;
         EXPECT_EQ(ReadFileBytes(path), row.bSaved ? kNew : kEarlier);
         if (!row.bSaved) {
-            EXPECT_EQ(strError, row.reason + WindowsErrorText(row.nError));
+            EXPECT_EQ(strError, WindowsErrorText(row.nError) + ": " + row.reason);
         }
         EXPECT_EQ(NamesIn(dir.Path("")), std::vector<std::wstring>{L"plan.FP"});
     }

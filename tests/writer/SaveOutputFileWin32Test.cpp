@@ -180,7 +180,7 @@ TEST(SaveOutputFileWin32, FileHeldOpenByAnotherProgram)
         EXPECT_EQ(bWritten, row.bWritten) << strError;
         EXPECT_EQ(ReadFileBytes(path), row.bWritten ? kNew : kEarlier);
         if (!row.bWritten) {
-            EXPECT_EQ(strError, "cannot write: " + WindowsErrorText(ERROR_SHARING_VIOLATION));
+            EXPECT_EQ(strError, WindowsErrorText(ERROR_SHARING_VIOLATION) + ": cannot write");
         }
         EXPECT_EQ(NamesIn(dir.Path("")), std::vector<std::wstring>{L"plan.FP"});
     }
@@ -205,12 +205,12 @@ TEST(SaveOutputFileWin32, ReasonsSayTheCauseOnce)
         std::string expected;
     };
     const Row rows[] = {
-        {"read-only file", readOnly, "cannot write: the file is read-only"},
+        {"read-only file", readOnly, "the file is read-only: cannot write"},
         {"folder", dir.Path(""), "is a folder"},
         {"missing folder", dir.Path("missing\\plan.FP"), WindowsErrorText(ERROR_PATH_NOT_FOUND)},
         {"empty path", "", "no output file given"},
-        {"held by another program", held, "cannot write: " + WindowsErrorText(ERROR_SHARING_VIOLATION)},
-        {"disk full", full, "cannot write: " + WindowsErrorText(ERROR_DISK_FULL)},
+        {"held by another program", held, WindowsErrorText(ERROR_SHARING_VIOLATION) + ": cannot write"},
+        {"disk full", full, WindowsErrorText(ERROR_DISK_FULL) + ": cannot write"},
     };
     CFakeWindowsCalls fake;
     fake.before = [](const CCall& call, std::size_t) -> DWORD {

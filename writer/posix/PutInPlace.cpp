@@ -104,8 +104,14 @@ CPutInPlace::CPutInPlace(const COutputTarget& target, const COutputPieces& piece
 
 bool CPutInPlace::Fail(const std::string& strWhat, int nErrno)
 {
-    // The cause first: a line cut short for want of room keeps it.
-    m_strError = nErrno ? SystemErrorText(nErrno) + ": " + strWhat : strWhat;
+    // The cause first: a line cut short for want of room keeps it. A late
+    // failure keeps its own start, which says the new file is in place.
+    if (nErrno == 0)
+        m_strError = strWhat;
+    else if (strWhat.starts_with(kLateFailure))
+        m_strError = strWhat + ": " + SystemErrorText(nErrno);
+    else
+        m_strError = SystemErrorText(nErrno) + ": " + strWhat;
     return false;
 }
 

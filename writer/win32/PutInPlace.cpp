@@ -128,7 +128,7 @@ ReplaceOutcome ReplaceWithNewFile(const COutputTarget& target, const COutputPiec
     if (!temp.Create(target.Folder(), nError)) {
         if (target.bExists && nError == ERROR_ACCESS_DENIED)
             return ReplaceOutcome::kRewriteInPlace;  // a folder where we may write files, not make them
-        strError = FailureText("cannot create a temporary file in " + Narrow(target.Folder(), CP_ACP), nError);
+        strError = FailureText("cannot save in " + Narrow(target.Folder(), CP_ACP), nError);
         return ReplaceOutcome::kFailed;
     }
     if (target.bExists && !HasEarlierOwner(temp.Handle(), target)) {

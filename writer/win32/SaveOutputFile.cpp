@@ -31,7 +31,7 @@ bool Save(const std::string& path, const COutputPieces& pieces, std::string& str
     }
     // A read-only file is the user's word that it stays as it is.
     if (target.IsReadOnly()) {
-        strError = "cannot write: the file is read-only";
+        strError = "the file is read-only: cannot write";
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "model/WindowsErrorText.h"
+#include "writer/OutputFile.h"
 
 namespace {
 
@@ -67,5 +68,11 @@ std::string FailureText(const std::string& strWhat, DWORD nError)
     // being done when it ran out does not help the user.
     if (nError == ERROR_NOT_ENOUGH_MEMORY || nError == ERROR_OUTOFMEMORY)
         return "out of memory";
-    return nError ? strWhat + ": " + WindowsErrorText(nError) : strWhat;
+    if (nError == 0)
+        return strWhat;
+    // The cause first, as on every platform, so that a line cut short keeps
+    // it; a late failure keeps its own start, which says the file is in place.
+    if (std::string_view(strWhat).starts_with(kLateFailure))
+        return strWhat + ": " + WindowsErrorText(nError);
+    return WindowsErrorText(nError) + ": " + strWhat;
 }

@@ -59,6 +59,7 @@ bool WriteAll(HANDLE handle, const char* data, std::size_t size);
 // Moves the file pointer to nOffset; false with the error in GetLastError.
 bool SeekTo(HANDLE handle, ULONGLONG nOffset);
 
-// "what: Access is denied": what was being done and the system's text for
-// nError, once; what alone when nError is 0.
+// "Access is denied: what": the system's text for nError, once, then what
+// was being done ("the new file is in place, …: cause" for a late failure);
+// what alone when nError is 0, "out of memory" alone when memory ran out.
 std::string FailureText(const std::string& strWhat, DWORD nError);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <utility>
 
 #include "model/SystemError.h"
 #include "model/TextFields.h"
@@ -118,19 +119,26 @@ std::string FileInFolder(const std::string& strFolder, const std::string& strNam
 CInterrupts::CInterrupts()
 {
     ::pthread_sigmask(SIG_BLOCK, nullptr, &m_inherited);
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    action.sa_mask = EndingSet();  // one handler at a time
-    ForEachEndingSignal([&action](int nSignal) {
-        // Only a signal that would end the program: one ignored (nohup) or
-        // handled by someone else is theirs.
-        if (::sigaction(nSignal, nullptr, &g_previous[nSignal]) != 0 || g_previous[nSignal].sa_handler != SIG_DFL
-            || (g_previous[nSignal].sa_flags & SA_SIGINFO))
-            return;
-        g_bInstalled[nSignal].store(true);
-        if (::sigaction(nSignal, &action, nullptr) != 0)
-            g_bInstalled[nSignal].store(false);
-    });
+    // The handlers go in once, for the life of the process: one that finds
+    // nothing armed ends the program as the default would, and putting them
+    // in and back for every output made a batch spend most of its system
+    // calls on signal dispositions.
+    static bool s_bHandlersInstalled = false;
+    if (!std::exchange(s_bHandlersInstalled, true)) {
+        struct sigaction action {};
+        action.sa_handler = OnEndingSignal;
+        action.sa_mask = EndingSet();  // one handler at a time
+        ForEachEndingSignal([&action](int nSignal) {
+            // Only a signal that would end the program: one ignored (nohup) or
+            // handled by someone else is theirs.
+            if (::sigaction(nSignal, nullptr, &g_previous[nSignal]) != 0 || g_previous[nSignal].sa_handler != SIG_DFL
+                || (g_previous[nSignal].sa_flags & SA_SIGINFO))
+                return;
+            g_bInstalled[nSignal].store(true);
+            if (::sigaction(nSignal, &action, nullptr) != 0)
+                g_bInstalled[nSignal].store(false);
+        });
+    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -143,13 +151,8 @@ CInterrupts::~CInterrupts()
     Disarm();
     for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
         ::sigaction(kIgnoredSignals[i], &g_previousIgnored[i], nullptr);
-    // The dispositions go back with the signals blocked, then what waited
-    // does what it did before we came.
-    Block();
-    ForEachEndingSignal([](int nSignal) {
-        if (g_bInstalled[nSignal].exchange(false))
-            ::sigaction(nSignal, &g_previous[nSignal], nullptr);
-    });
+    // What waited while blocked is delivered now: with nothing armed, it
+    // ends the program as it would have before we came.
     Unblock();
 }
 

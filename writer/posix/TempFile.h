@@ -13,7 +13,9 @@
 // CInterrupts: while a temporary file of ours exists, every signal whose
 // default action ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF and the others)
-// removes it, then ends the program as it would have. A signal that someone
+// removes it, then ends the program as it would have. The handlers are put in
+// by the first CInterrupts and stay: with no file armed they end the program
+// at once, as the default would. A signal that someone
 // else handles or that was ignored when we started (nohup) is left alone: it
 // does not end the program. A signal the caller kept blocked when we started,
 // even one already waiting, is not an interruption of ours. While the object
@@ -29,8 +31,8 @@
 // checks Pending() to stop early, then Unblock() delivers what waited.
 class CInterrupts {
 public:
-    CInterrupts();   // installs the handlers
-    ~CInterrupts();  // disarms, puts back what was there, delivers what waited
+    CInterrupts();   // installs the handlers, the first time
+    ~CInterrupts();  // disarms, delivers what waited
     CInterrupts(const CInterrupts&) = delete;
     CInterrupts& operator=(const CInterrupts&) = delete;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 bool HaveStrace()
 {
@@ -25,6 +26,25 @@ std::vector<std::string> Strace(std::vector<std::string> filters)
         wrapper.push_back(std::move(filter));
     }
     return wrapper;
+}
+
+int CallNumber(const std::vector<std::string>& args, const std::string& syscall, const std::string& marker,
+               int* pnExitStatus)
+{
+    CTempDir dir;
+    CRunOptions options;
+    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-o", dir.Path("trace"), "-E", kNoLeakCheck,
+                       "-e", "trace=" + syscall};
+    const int nExitStatus = RunConvert(args, options).nExitStatus;
+    if (pnExitStatus)
+        *pnExitStatus = nExitStatus;
+    std::ifstream trace(dir.Path("trace"));
+    std::string line;
+    for (int nCall = 1; std::getline(trace, line); ++nCall) {
+        if (line.find(marker) != std::string::npos)
+            return nCall;
+    }
+    return 0;
 }
 
 CFileState StateOf(const std::string& path)

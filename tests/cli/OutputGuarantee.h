@@ -46,6 +46,11 @@ bool InjectsErrors(const std::vector<std::string>& wrapper);
 inline const char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1";
 // strace running the converter with these filters ("trace=...", "inject=...").
 std::vector<std::string> Strace(std::vector<std::string> filters);
+// Runs the converter on args under strace, tracing calls of one kind: the
+// 1-based number of the first whose strace line holds marker, 0 when none
+// does. pnExitStatus, when given, gets the run's exit status.
+int CallNumber(const std::vector<std::string>& args, const std::string& syscall, const std::string& marker,
+               int* pnExitStatus = nullptr);
 
 struct CFileState {
     bool bExists = false;

@@ -336,18 +336,7 @@ void MoveVictimToThePipesName(const CScene& s, const std::string& output)
 // marker, in a dry run of the scene.
 int CallInScene(const CScene& s, const std::string& output, const std::string& syscall, const std::string& marker)
 {
-    CTempDir dir;
-    CRunOptions options;
-    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-o", dir.Path("trace"), "-E", kNoLeakCheck,
-                       "-e", "trace=" + syscall};
-    RunConvert({s.input, output}, options);
-    std::ifstream trace(dir.Path("trace"));
-    std::string line;
-    for (int nCall = 1; std::getline(trace, line); ++nCall) {
-        if (line.find(marker) != std::string::npos)
-            return nCall;
-    }
-    return 0;
+    return CallNumber({s.input, output}, syscall, marker);
 }
 
 // Another program at work on the same name while the plan is written: the

@@ -125,21 +125,12 @@ TEST_F(OutputGuarantee, TheSignalCleanupMessageEscapesControlCharacters)
 
 // The 1-based number, among the calls of one kind, of the first call whose
 // strace line holds marker, in a dry run onto a new file in another folder.
-int CallNumber(const std::string& input, const std::string& syscall, const std::string& marker)
+int CallNumberInADryRun(const std::string& input, const std::string& syscall, const std::string& marker)
 {
     CTempDir dir;
-    CRunOptions options;
-    options.wrapper = {"/usr/bin/strace", "-f", "-qq", "-o", dir.Path("trace"), "-E", kNoLeakCheck,
-                       "-e", "trace=" + syscall};
-    if (RunConvert({input, dir.Path("dry.FP")}, options).nExitStatus != 0)
-        return 0;
-    std::ifstream trace(dir.Path("trace"));
-    std::string line;
-    for (int nCall = 1; std::getline(trace, line); ++nCall) {
-        if (line.find(marker) != std::string::npos)
-            return nCall;
-    }
-    return 0;
+    int nExitStatus = 0;
+    const int nCall = CallNumber({input, dir.Path("dry.FP")}, syscall, marker, &nExitStatus);
+    return nExitStatus == 0 ? nCall : 0;
 }
 
 // A signal at each window of the temporary file's life, and a second signal
@@ -149,8 +140,8 @@ TEST_F(OutputGuarantee, ASignalInEveryWindowLeavesNoTemporaryFile)
 {
     if (!HaveStrace())
         FAIL() << "strace is needed (scripts/install-deps installs it)";
-    const int nInstall = CallNumber(m_scene.input, "rt_sigaction", "rt_sigaction(SIGINT, {sa_handler=0x");
-    const int nCreate = CallNumber(m_scene.input, "openat", "\".routemill-");
+    const int nInstall = CallNumberInADryRun(m_scene.input, "rt_sigaction", "rt_sigaction(SIGINT, {sa_handler=0x");
+    const int nCreate = CallNumberInADryRun(m_scene.input, "openat", "\".routemill-");
     ASSERT_GT(nInstall, 0);
     ASSERT_GT(nCreate, 0);
     auto injected = [](std::vector<std::string> filters) {

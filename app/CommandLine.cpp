@@ -5,31 +5,26 @@
 
 #include "model/PathText.h"
 
+// The Win32 dialog has no toolkit options, and takes /? as Windows programs do.
 #ifdef _WIN32
-// The Win32 dialog: no toolkit options, and /? as Windows programs take it.
-const char kRoutemillUsage[] =
-    "Usage: routemill [OPTION...] [--] [FILE...]\n"
-    "Opens the Routemill dialog, which converts an FS9, FSX or X-Plane flight plan\n"
-    "into an FP plan file. With FILE, the dialog opens with FILE chosen as the\n"
-    "input file (with several files, the first is taken). To convert without a\n"
-    "window, use routemill-convert.\n"
-    "\n"
-    "  -h, --help, /?  print this help and exit\n"
-    "      --version   print the version and exit\n"
-    "  --              end of the options: every argument after it is a FILE\n";
+#define ROUTEMILL_OPTIONS \
+    "  -h, --help, /?  print this help and exit\n" \
+    "      --version   print the version and exit\n" \
+    "  --              end of the options: every argument after it is a FILE\n"
 #else
+#define ROUTEMILL_OPTIONS \
+    "  -h, --help     print this help and exit\n" \
+    "      --version  print the version and exit\n" \
+    "  --             end of the options: every argument after it is a FILE\n" \
+    "Qt's own options before \"--\", such as -platform offscreen, go to Qt.\n"
+#endif
 const char kRoutemillUsage[] =
     "Usage: routemill [OPTION...] [--] [FILE...]\n"
     "Opens the Routemill dialog, which converts an FS9, FSX or X-Plane flight plan\n"
     "into an FP plan file. With FILE, the dialog opens with FILE chosen as the\n"
     "input file (with several files, the first is taken). To convert without a\n"
     "window, use routemill-convert.\n"
-    "\n"
-    "  -h, --help     print this help and exit\n"
-    "      --version  print the version and exit\n"
-    "  --             end of the options: every argument after it is a FILE\n"
-    "Qt's own options before \"--\", such as -platform offscreen, go to Qt.\n";
-#endif
+    "\n" ROUTEMILL_OPTIONS;
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "cli/ConsoleOutput.h"
 #include "cli/FileIdentity.h"
-#include "cli/TerminalText.h"
+#include "model/TerminalText.h"
 #include "cli/Wildcards.h"
 #include "convert/ConvertPlan.h"
 #include "model/PathText.h"

@@ -6,7 +6,7 @@
 
 #include "RunConvert.h"
 #include "TestFiles.h"
-#include "cli/TerminalText.h"
+#include "model/TerminalText.h"
 
 namespace {
 

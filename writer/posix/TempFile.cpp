@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "model/SystemError.h"
-#include "model/TextFields.h"
+#include "model/TerminalText.h"
 
 namespace {
 
@@ -86,13 +86,6 @@ extern "C" void OnEndingSignal(int nSignal)
 }
 
 struct sigaction g_previousIgnored[std::size(kIgnoredSignals)];
-
-// A path fit for a terminal: control characters as \xNN or \uNNNN.
-std::string Shown(const std::string& path)
-{
-    const std::string quoted = QuoteText(path, path.size());
-    return quoted.substr(1, quoted.size() - 2);
-}
 
 std::string RandomSuffix()
 {
@@ -195,7 +188,7 @@ void CInterrupts::Arm(int nFolder, const std::string& strFolder, const std::stri
     std::memcpy(g_szTempName, strName.c_str(), strName.size() + 1);
     g_nTempFolder.store(nFolder);
     m_strCleanupMessage = std::string(program_invocation_short_name) + ": could not remove the temporary file "
-        + Shown(FileInFolder(strFolder, strName)) + "\n";
+        + TerminalText(FileInFolder(strFolder, strName)) + "\n";
     g_pszCleanupMessage.store(m_strCleanupMessage.c_str());
     g_nCleanupMessageLength.store(m_strCleanupMessage.size());
     g_bArmed.store(true);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include <QApplication>
-#include <QByteArray>
 
 #include "app/CommandLine.h"
 #include "app/RoutemillApp.h"
+#include "app/platform/QtToolkitStart.h"
 
 namespace {
 
@@ -41,77 +41,6 @@ bool PrintOutput(const char* pszText)
                  std::system_category().message(nErrno).c_str());
     return false;
 }
-
-// While the toolkit starts its platform. Qt reports a failure there as a
-// fatal message and aborts; instead the program exits with status 1, after
-// the one line that names the display when the connection to it failed, and
-// after Qt's own messages otherwise (a platform plugin missing or unusable).
-// Qt's other messages meanwhile are held back and passed on once the start
-// went well.
-class CToolkitStart {
-public:
-    explicit CToolkitStart(std::string strNoDisplay) : m_strNoDisplay(std::move(strNoDisplay))
-    {
-        s_pActive = this;
-        m_previous = qInstallMessageHandler(&CToolkitStart::Handle);
-    }
-    ~CToolkitStart()
-    {
-        qInstallMessageHandler(m_previous);
-        s_pActive = nullptr;
-        for (const CHeld& held : m_held) {
-            const QMessageLogger logger(held.file.constData(), held.nLine, held.function.constData(),
-                                        held.category.constData());
-            switch (held.type) {
-            case QtDebugMsg: logger.debug("%s", qUtf8Printable(held.message)); break;
-            case QtInfoMsg: logger.info("%s", qUtf8Printable(held.message)); break;
-            case QtWarningMsg: logger.warning("%s", qUtf8Printable(held.message)); break;
-            default: logger.critical("%s", qUtf8Printable(held.message)); break;
-            }
-        }
-    }
-    CToolkitStart(const CToolkitStart&) = delete;
-    CToolkitStart& operator=(const CToolkitStart&) = delete;
-
-private:
-    struct CHeld {
-        QtMsgType type;
-        QByteArray file, function, category;
-        QString message;
-        int nLine;
-    };
-
-    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        CToolkitStart& self = *s_pActive;
-        if (type != QtFatalMsg) {
-            if (ReportsDisplayConnectionFailure(context.category ? context.category : "", message.toStdString()))
-                self.m_bConnectionFailed = true;
-            self.m_held.push_back({type, QByteArray(context.file), QByteArray(context.function),
-                                   QByteArray(context.category), message, context.line});
-            return;
-        }
-        if (self.m_bConnectionFailed) {
-            std::fputs(self.m_strNoDisplay.c_str(), stderr);
-        } else {
-            // Qt's own words, as its message handler prints them.
-            for (const CHeld& held : self.m_held) {
-                const QMessageLogContext heldContext(held.file.constData(), held.nLine, held.function.constData(),
-                                                     held.category.constData());
-                self.m_previous(held.type, heldContext, held.message);
-            }
-            self.m_previous(type, context, message);
-        }
-        std::fflush(stderr);
-        std::_Exit(kExitNoStart);
-    }
-
-    static inline CToolkitStart* s_pActive = nullptr;
-    std::string m_strNoDisplay;
-    QtMessageHandler m_previous = nullptr;
-    std::vector<CHeld> m_held;
-    bool m_bConnectionFailed = false;
-};
 
 }  // namespace
 
@@ -145,7 +74,7 @@ int main(int argc, char** argv)
     int nQtArgc = commandLine.nQtArgc;
     std::vector<char*> qtArgv(argv, argv + nQtArgc);
     qtArgv.push_back(nullptr);
-    auto toolkitStart = std::make_unique<CToolkitStart>(strNoDisplay);
+    auto toolkitStart = std::make_unique<CToolkitStart>(strNoDisplay, kExitNoStart);
     QApplication application(nQtArgc, qtArgv.data());
     toolkitStart.reset();
 

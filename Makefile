@@ -71,13 +71,15 @@ test-windows: windows
 # Google Benchmark for the readers, the writer and a million-waypoint
 # conversion (with its peak memory), then routemill-convert against a durable
 # copy of its output, side by side with hyperfine, for one plan and for
-# batches of 4,000 and 8,000 plans.
+# batches of 4,000 and 8,000 plans; then the dialog's start-up against a bare
+# Qt dialog, on an X display of its own.
 bench: deps
 	@scripts/install-deps --bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@build/release/bench/routemill_bench
 	@scripts/bench-vs-copy build/release/routemill-convert
+	@scripts/bench-startup build/release
 
 # The test suite under AddressSanitizer, UndefinedBehaviorSanitizer and
 # LeakSanitizer (build/sanitize), the dialog tests too on the offscreen platform.

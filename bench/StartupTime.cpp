@@ -2,9 +2,11 @@
 // screen: mapped, and painted for the first time. Runs each command RUNS
 // times, in turns (one run of each, then again), so that a machine that is
 // busier for a while slows each of them alike, and prints the median and the
-// spread of each and the ratio of each to the first command:
+// spread of each and the ratio of its median time to first paint to that of
+// each of the first REFERENCES commands (default 1):
 //
-//   routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] NAME PROGRAM [ARG...] [-- NAME PROGRAM [ARG...]]...
+//   routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] [-r REFERENCES]
+//                          NAME PROGRAM [ARG...] [-- NAME PROGRAM [ARG...]]...
 //
 // Run it on a display of its own (scripts/with-display), with nothing else
 // mapping windows there. The program is started with posix_spawn; its window
@@ -314,8 +316,8 @@ bool ParseNumber(const char* pszText, double& dValue)
 
 int Usage()
 {
-    std::fputs("usage: routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] NAME PROGRAM [ARG...]"
-               " [-- NAME PROGRAM [ARG...]]...\n",
+    std::fputs("usage: routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] [-r REFERENCES]"
+               " NAME PROGRAM [ARG...] [-- NAME PROGRAM [ARG...]]...\n",
                stderr);
     return 64;
 }
@@ -337,11 +339,15 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    double dRuns = 20, dWarmups = 2, dTimeoutSeconds = 60;
+    double dRuns = 20, dWarmups = 2, dTimeoutSeconds = 60, dReferences = 1;
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         const std::string_view option(argv[i]);
-        double* pValue = option == "-n" ? &dRuns : option == "-w" ? &dWarmups : option == "-t" ? &dTimeoutSeconds : nullptr;
+        double* pValue = option == "-n"   ? &dRuns
+                         : option == "-w" ? &dWarmups
+                         : option == "-t" ? &dTimeoutSeconds
+                         : option == "-r" ? &dReferences
+                                          : nullptr;
         if (!pValue || !ParseNumber(argv[i + 1], *pValue))
             return Usage();
     }
@@ -356,7 +362,8 @@ int main(int argc, char** argv)
             return Usage();
         commands.push_back(std::move(command));
     }
-    if (commands.empty() || dRuns < 1)
+    const auto nReferences = static_cast<std::size_t>(dReferences);
+    if (commands.empty() || dRuns < 1 || nReferences < 1 || nReferences > commands.size())
         return Usage();
 
     CDisplay display;
@@ -378,15 +385,15 @@ int main(int argc, char** argv)
     }
 
     std::printf("start-up of each, %d runs (median, quartiles, range):\n", nRuns);
-    const double dBase = Median(commands.front().painted);
-    for (const CCommand& command : commands) {
-        std::printf("%s\n", command.strName.c_str());
-        PrintSummary("mapped ", command.mapped);
+    for (std::size_t n = 0; n < commands.size(); ++n) {
+        std::printf("%s\n", commands[n].strName.c_str());
+        PrintSummary("mapped ", commands[n].mapped);
         std::printf("\n");
-        PrintSummary("painted", command.painted);
-        if (&command != &commands.front())
-            std::printf("  %.2fx %s", Median(command.painted) / dBase, commands.front().strName.c_str());
+        PrintSummary("painted", commands[n].painted);
         std::printf("\n");
+        for (std::size_t nReference = 0; nReference < nReferences && nReference < n; ++nReference)
+            std::printf("  %.2fx the %s\n", Median(commands[n].painted) / Median(commands[nReference].painted),
+                        commands[nReference].strName.c_str());
     }
     return 0;
 }

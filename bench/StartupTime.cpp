@@ -9,7 +9,7 @@
 //                          NAME PROGRAM [ARG...] [-- NAME PROGRAM [ARG...]]...
 //
 // Run it on a display of its own (scripts/with-display), with nothing else
-// mapping windows there. The program is started with posix_spawn; its window
+// mapping windows there. The program is started with posix_spawnp; its window
 // is the top-level window whose _NET_WM_PID is the program's process id.
 // "Mapped" is the MapNotify on the root window of that window or of the
 // window manager's frame around it; "painted" is the first DAMAGE event on the
@@ -85,8 +85,9 @@ public:
     {
         m_pConnection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_pConnection)) {
+            const char* pszDisplay = std::getenv("DISPLAY");
             std::fprintf(stderr, "routemill_startup_time: cannot open the display %s\n",
-                         std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)");
+                         pszDisplay && *pszDisplay ? pszDisplay : "(DISPLAY is not set)");
             return false;
         }
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_pConnection)).data->root;
@@ -138,7 +139,7 @@ public:
         }
         const Clock::time_point start = Clock::now();
         pid_t pid = 0;
-        const int nError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        const int nError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (nError != 0) {
             std::fprintf(stderr, "routemill_startup_time: cannot start %s: %s\n", argv[0], std::strerror(nError));
@@ -211,8 +212,9 @@ private:
                 std::fprintf(stderr, "routemill_startup_time: the connection to the display broke\n");
                 return std::nullopt;
             }
-            int nStatus = 0;
-            if (waitpid(pid, &nStatus, WNOHANG | WNOWAIT) == pid)
+            // Ended? Left for the caller to reap and report.
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
                 return std::nullopt;
             const Clock::time_point now = Clock::now();
             if (now >= deadline) {

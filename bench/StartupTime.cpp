@@ -1,11 +1,14 @@
 // How long a dialog program takes from its start until its window is on the
-// screen: mapped, and painted for the first time. Runs each command RUNS
-// times, in turns (one run of each, then again), so that a machine that is
-// busier for a while slows each of them alike, and prints the median and the
-// spread of each and the ratio of its median time to first paint to that of
-// each of the first REFERENCES commands (default 1):
+// screen: mapped, painted for the first time, and settled (drawn for the last
+// time before QUIET milliseconds without drawing, default 250: what is drawn
+// after the first paint, such as a picture made once the window shows, is
+// there by then). Runs each command RUNS times, in turns (one run of each,
+// then again), so that a machine that is busier for a while slows each of
+// them alike, and prints the median and the spread of each and the ratio of
+// its median time to first paint to that of each of the first REFERENCES
+// commands (default 1):
 //
-//   routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] [-r REFERENCES]
+//   routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] [-q QUIET] [-r REFERENCES]
 //                          NAME PROGRAM [ARG...] [-- NAME PROGRAM [ARG...]]...
 //
 // Run it on a display of its own (scripts/with-display), with nothing else
@@ -13,8 +16,8 @@
 // is the top-level window whose _NET_WM_PID is the program's process id.
 // "Mapped" is the MapNotify on the root window of that window or of the
 // window manager's frame around it; "painted" is the first DAMAGE event on the
-// window itself (the program's first drawing into it). Then the program is
-// killed, and the next run waits until its frame has gone.
+// window itself (the program's first drawing into it), "settled" the last.
+// Then the program is killed, and the next run waits until its frame has gone.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -48,11 +51,11 @@ using Clock = std::chrono::steady_clock;
 struct CCommand {
     std::string strName;
     std::vector<std::string> arguments;  // the program, then its arguments
-    std::vector<double> mapped, painted;  // milliseconds, one per run
+    std::vector<double> mapped, painted, settled;  // milliseconds, one per run
 };
 
 struct CRun {
-    double dMapped = 0, dPainted = 0;
+    double dMapped = 0, dPainted = 0, dSettled = 0;
 };
 
 template <typename T>
@@ -121,7 +124,7 @@ public:
 
     // One run: starts the program, returns the times, kills it. Nothing when
     // it ended, could not start or showed nothing within the time allowed.
-    std::optional<CRun> Time(const CCommand& command, double dTimeoutSeconds)
+    std::optional<CRun> Time(const CCommand& command, double dTimeoutSeconds, double dQuietMilliseconds)
     {
         std::vector<char*> argv;
         for (const std::string& strArgument : command.arguments)
@@ -148,7 +151,7 @@ public:
             return std::nullopt;
         }
 
-        std::optional<CRun> run = WaitForPaint(pid, start, dTimeoutSeconds);
+        std::optional<CRun> run = WaitForPaint(pid, start, dTimeoutSeconds, dQuietMilliseconds);
         int nStatus = 0;
         if (waitpid(pid, &nStatus, WNOHANG) == 0) {
             kill(pid, SIGKILL);
@@ -171,13 +174,16 @@ public:
     }
 
 private:
-    std::optional<CRun> WaitForPaint(pid_t pid, Clock::time_point start, double dTimeoutSeconds)
+    std::optional<CRun> WaitForPaint(pid_t pid, Clock::time_point start, double dTimeoutSeconds,
+                                     double dQuietMilliseconds)
     {
         const Clock::time_point deadline =
             start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dTimeoutSeconds));
         CRun run;
-        bool bMapped = false;
+        bool bMapped = false, bPainted = false;
+        Clock::time_point lastDrawn;
         m_shown = XCB_NONE;
+        m_owned.clear();
         for (;;) {
             while (xcb_generic_event_t* pEvent = xcb_poll_for_event(m_pConnection)) {
                 const Clock::time_point now = Clock::now();
@@ -190,7 +196,8 @@ private:
                     const auto* pCreate = reinterpret_cast<xcb_create_notify_event_t*>(pEvent);
                     if (pCreate->parent == m_root && !pCreate->override_redirect) {
                         const xcb_damage_damage_t damage = xcb_generate_id(m_pConnection);
-                        xcb_damage_create(m_pConnection, damage, pCreate->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                        xcb_damage_create(m_pConnection, damage, pCreate->window,
+                                          XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
                         xcb_flush(m_pConnection);
                     }
                 } else if (nType == XCB_MAP_NOTIFY && !bMapped) {
@@ -202,9 +209,12 @@ private:
                     }
                 } else if (nType == m_nDamageEvent && bMapped) {
                     const auto* pDamage = reinterpret_cast<xcb_damage_notify_event_t*>(pEvent);
-                    if (IsWindowOf(pDamage->drawable, pid)) {
-                        run.dPainted = Milliseconds(now - start);
-                        return run;
+                    if (IsOwnedBy(pDamage->drawable, pid)) {
+                        if (!bPainted)
+                            run.dPainted = Milliseconds(now - start);
+                        bPainted = true;
+                        lastDrawn = now;
+                        run.dSettled = Milliseconds(now - start);
                     }
                 }
             }
@@ -217,6 +227,8 @@ private:
             if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
                 return std::nullopt;
             const Clock::time_point now = Clock::now();
+            if (bPainted && Milliseconds(now - lastDrawn) >= dQuietMilliseconds)
+                return run;
             if (now >= deadline) {
                 std::fprintf(stderr, "routemill_startup_time: no window %s within %g s\n",
                              bMapped ? "painted" : "mapped", dTimeoutSeconds);
@@ -249,6 +261,15 @@ private:
             usleep(20'000);
         }
         std::fprintf(stderr, "routemill_startup_time: no window manager on this display; windows have no frames\n");
+    }
+
+    // IsWindowOf, asked once a window and run: a window draws many times.
+    bool IsOwnedBy(xcb_window_t window, pid_t pid)
+    {
+        const auto [it, bNew] = m_owned.try_emplace(window, false);
+        if (bNew)
+            it->second = IsWindowOf(window, pid);
+        return it->second;
     }
 
     // Whether window belongs to process pid by its _NET_WM_PID.
@@ -307,6 +328,7 @@ private:
     xcb_atom_t m_pidAtom = XCB_NONE;
     std::uint8_t m_nDamageEvent = 0;
     xcb_window_t m_shown = XCB_NONE;
+    std::map<xcb_window_t, bool> m_owned;  // whether each window that drew is the program's
 };
 
 bool ParseNumber(const char* pszText, double& dValue)
@@ -318,7 +340,7 @@ bool ParseNumber(const char* pszText, double& dValue)
 
 int Usage()
 {
-    std::fputs("usage: routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] [-r REFERENCES]"
+    std::fputs("usage: routemill_startup_time [-n RUNS] [-w WARMUPS] [-t SECONDS] [-q QUIET] [-r REFERENCES]"
                " NAME PROGRAM [ARG...] [-- NAME PROGRAM [ARG...]]...\n",
                stderr);
     return 64;
@@ -341,13 +363,14 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    double dRuns = 20, dWarmups = 2, dTimeoutSeconds = 60, dReferences = 1;
+    double dRuns = 20, dWarmups = 2, dTimeoutSeconds = 60, dQuietMilliseconds = 250, dReferences = 1;
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         const std::string_view option(argv[i]);
         double* pValue = option == "-n"   ? &dRuns
                          : option == "-w" ? &dWarmups
                          : option == "-t" ? &dTimeoutSeconds
+                         : option == "-q" ? &dQuietMilliseconds
                          : option == "-r" ? &dReferences
                                           : nullptr;
         if (!pValue || !ParseNumber(argv[i + 1], *pValue))
@@ -374,7 +397,7 @@ int main(int argc, char** argv)
     const int nRuns = static_cast<int>(dRuns), nWarmups = static_cast<int>(dWarmups);
     for (int nRun = -nWarmups; nRun < nRuns; ++nRun) {
         for (CCommand& command : commands) {
-            const std::optional<CRun> run = display.Time(command, dTimeoutSeconds);
+            const std::optional<CRun> run = display.Time(command, dTimeoutSeconds, dQuietMilliseconds);
             if (!run) {
                 std::fprintf(stderr, "routemill_startup_time: %s failed; no figures\n", command.strName.c_str());
                 return 1;
@@ -382,16 +405,21 @@ int main(int argc, char** argv)
             if (nRun >= 0) {
                 command.mapped.push_back(run->dMapped);
                 command.painted.push_back(run->dPainted);
+                command.settled.push_back(run->dSettled);
             }
         }
     }
 
-    std::printf("start-up of each, %d runs (median, quartiles, range):\n", nRuns);
+    std::printf("start-up of each, %d runs (median, quartiles, range); settled: drawn for the last time"
+                " before %g ms without drawing\n",
+                nRuns, dQuietMilliseconds);
     for (std::size_t n = 0; n < commands.size(); ++n) {
         std::printf("%s\n", commands[n].strName.c_str());
         PrintSummary("mapped ", commands[n].mapped);
         std::printf("\n");
         PrintSummary("painted", commands[n].painted);
+        std::printf("\n");
+        PrintSummary("settled", commands[n].settled);
         std::printf("\n");
         for (std::size_t nReference = 0; nReference < nReferences && nReference < n; ++nReference)
             std::printf("  %.2fx the %s\n", Median(commands[n].painted) / Median(commands[nReference].painted),

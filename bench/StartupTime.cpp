@@ -18,11 +18,14 @@
 // window manager's frame around it; "painted" is the first DAMAGE event on the
 // window itself (the program's first drawing into it), "settled" the last.
 // Then the program is killed, and the next run waits until its frame has gone.
+// "cpu" is the processor time the program used, which a busy machine changes
+// less than the times on the clock.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,11 +54,12 @@ using Clock = std::chrono::steady_clock;
 struct CCommand {
     std::string strName;
     std::vector<std::string> arguments;  // the program, then its arguments
-    std::vector<double> mapped, painted, settled;  // milliseconds, one per run
+    std::vector<double> mapped, painted, settled, cpu;  // milliseconds, one per run
 };
 
 struct CRun {
     double dMapped = 0, dPainted = 0, dSettled = 0;
+    double dCpu = 0;  // user and system time of the program, all its threads
 };
 
 template <typename T>
@@ -153,9 +157,10 @@ public:
 
         std::optional<CRun> run = WaitForPaint(pid, start, dTimeoutSeconds, dQuietMilliseconds);
         int nStatus = 0;
-        if (waitpid(pid, &nStatus, WNOHANG) == 0) {
+        rusage usage{};
+        if (wait4(pid, &nStatus, WNOHANG, &usage) == 0) {
             kill(pid, SIGKILL);
-            waitpid(pid, &nStatus, 0);
+            wait4(pid, &nStatus, 0, &usage);
         } else if (!run) {
             std::fprintf(stderr, "routemill_startup_time: %s ended (%s %d) before its window was painted\n",
                          command.strName.c_str(), WIFEXITED(nStatus) ? "status" : "signal",
@@ -169,6 +174,10 @@ public:
         }
         if (pLog)
             std::fclose(pLog);
+        // Idle once settled, so its whole processor time is its start's.
+        if (run)
+            run->dCpu = Milliseconds(std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                                     + std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec));
         WaitUntilGone();
         return run;
     }
@@ -406,6 +415,7 @@ int main(int argc, char** argv)
                 command.mapped.push_back(run->dMapped);
                 command.painted.push_back(run->dPainted);
                 command.settled.push_back(run->dSettled);
+                command.cpu.push_back(run->dCpu);
             }
         }
     }
@@ -421,9 +431,13 @@ int main(int argc, char** argv)
         std::printf("\n");
         PrintSummary("settled", commands[n].settled);
         std::printf("\n");
+        PrintSummary("cpu    ", commands[n].cpu);
+        std::printf("\n");
         for (std::size_t nReference = 0; nReference < nReferences && nReference < n; ++nReference)
-            std::printf("  %.2fx the %s\n", Median(commands[n].painted) / Median(commands[nReference].painted),
-                        commands[nReference].strName.c_str());
+            std::printf("  %.2fx the %s (processor time %.2fx)\n",
+                        Median(commands[n].painted) / Median(commands[nReference].painted),
+                        commands[nReference].strName.c_str(),
+                        Median(commands[n].cpu) / Median(commands[nReference].cpu));
     }
     return 0;
 }

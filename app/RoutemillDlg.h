@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/platform/Dialog.h"
+#include "model/InputKind.h"
 
 struct CRoutePicture;
 
@@ -26,7 +27,7 @@ public:
     ~CRoutemillDlg() override;
 
     int m_hIcon;                   // icon resource of the window; the host loads the picture
-    int m_nInputKind;              // InputKind of m_strInputFile; INPUT_NONE until one is chosen
+    InputKind m_nInputKind;        // kind of m_strInputFile; INPUT_NONE until one is chosen
     std::string m_strInputFile;    // full path of the chosen input file
     std::string m_strOutputFile;   // full path of the chosen output file
     std::string m_strInputStatus;  // input status line

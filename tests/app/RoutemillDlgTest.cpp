@@ -42,7 +42,7 @@ const CInputRow kInputRows[] = {
 };
 
 // What routemill-convert says about a conversion that fails.
-std::string CliReason(int nKind, const std::string& input, const std::string& output)
+std::string CliReason(InputKind nKind, const std::string& input, const std::string& output)
 {
     std::string strReason;
     EXPECT_NE(ConvertFlightPlan(nKind, input, output, &strReason), CONVERT_SUCCESS);
@@ -213,7 +213,7 @@ TEST_F(UpdateInputStatus, TextPerKind)
 {
     struct Row {
         const char* name;
-        int nKind;
+        int nKind;  // as a kind kept as a number would come back
         const char* expected;
     };
     const Row rows[] = {
@@ -229,7 +229,7 @@ TEST_F(UpdateInputStatus, TextPerKind)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_dlg.m_strInputStatus = "earlier text";
-        m_dlg.m_nInputKind = row.nKind;
+        m_dlg.m_nInputKind = static_cast<InputKind>(row.nKind);
         m_dlg.UpdateInputStatus();
         EXPECT_EQ(m_dlg.m_strInputStatus, row.expected);
         EXPECT_EQ(Shown(IDC_INPUT_STATUS), kNoInput);  // no refresh of its own

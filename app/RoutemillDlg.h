@@ -1,7 +1,9 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/platform/Dialog.h"
 #include "model/InputKind.h"
@@ -19,8 +21,14 @@ struct CRoutePicture;
 //
 // Below them, as soon as an input is chosen and recognised, the picture of its
 // route, with its summary line and the warnings of the plan's checks. A
-// refused or unreadable input shows none. The host paints the picture; a
-// minimised window shows the window icon, which the window system draws itself.
+// refused or unreadable input shows none. A large plan takes a while to read,
+// so the route is read and drawn on a worker thread while the window answers;
+// what it hands back is shown only if no other input was chosen (or
+// converted) meanwhile. Convert shows the route of the plan it has just read.
+// The host paints the picture; a minimised window shows the window icon,
+// which the window system draws itself.
+class CFlightPlan;
+
 class CRoutemillDlg : public CDialog {
 public:
     CRoutemillDlg();
@@ -65,14 +73,27 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     std::span<const CCommandEntry> GetCommandMap() const override;
+    // Waits for the route's workers, so that none outlives the host.
+    void OnDestroy() override;
 
 private:
     void SetInputFile(const std::string& strPath);
     // Sets m_nInputKind, the status line and the input reason for m_strInputFile.
     void DetectInput();
-    // Reads m_strInputFile as m_nInputKind and draws its route; no picture
-    // when it cannot be read. Hands the picture to the host.
+    // Starts reading m_strInputFile as m_nInputKind and drawing its route on
+    // a worker thread. Until the picture is handed back the summary line
+    // says so and no picture is shown; a refused input shows none at once.
     void DrawInputRoute();
+    // Shows the route of plan, just read (nullptr: it could not be read, no
+    // picture), in place of anything a worker may still hand back.
+    void DrawPlanRoute(const CFlightPlan* pPlan);
+    // Shows pPicture (null: none) with its summary and findings; does not
+    // refresh the text lines.
+    void ShowRoute(std::shared_ptr<const CRoutePicture> pPicture);
+    // The size to draw the route at; false when the template has no picture.
+    bool GetRoutePictureSize(int& nWidth, int& nHeight);
+    // Waits for every worker; what they handed back will be dropped.
+    void JoinRouteReads();
     void ClearResult();
     bool IsStaleOutput() const;
 
@@ -86,5 +107,10 @@ private:
     // written since.
     std::string m_strOutputSource;
 
-    std::unique_ptr<CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
+    std::shared_ptr<const CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
+    // The number of the latest read of the route (by a worker or by
+    // Convert); a worker's picture for an earlier one is dropped. Posted
+    // pictures hold it weakly: one run after the dialog is gone is dropped too.
+    std::shared_ptr<unsigned> m_pRouteRead;
+    std::vector<std::future<void>> m_routeReads;  // workers not yet waited for
 };

@@ -323,7 +323,10 @@ void CRoutemillDlg::OnBnClickedConvert()
     std::string strReason;
     std::string strWarning;
     ConvertResult result = CONVERT_READ_ERROR;
-    if (ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason, &strWarning)) {
+    const bool bRead = ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason, &strWarning);
+    // The picture shows what is converted: the file may have changed since it was chosen.
+    DrawPlanRoute(bRead ? &plan : nullptr);
+    if (bRead) {
         if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
             UpdateData(false);  // the status line, should the kind have changed
             return;

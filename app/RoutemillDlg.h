@@ -42,7 +42,8 @@ public:
     std::string m_strResult;       // conversion result line
     std::string m_strInputReason;  // why the input is refused; empty unless INPUT_INVALID
     std::string m_strResultReason; // why the conversion failed; empty unless it did
-    std::string m_strRouteSummary; // "EGLL → LFPG · 12 waypoints · 188 nm"; empty without a picture
+    std::string m_strRouteSummary; // "EGLL → LFPG · 12 waypoints · 188 nm", "Reading the route…"
+                                   // while it is read; empty without a picture
     std::string m_strRouteFindings; // the checks' warnings, one a line; empty when there are none
 
     // A file to take as the input as soon as the dialog is up, as if chosen
@@ -61,7 +62,8 @@ public:
     // Without an output file, first runs the Save dialog as Output File does;
     // without an input file, or when that dialog is cancelled, says on the
     // result line what is missing. Detects the input's kind again (the file may have been saved anew in
-    // another format) and converts with the reader for the kind found. Before
+    // another format) and converts with the reader for the kind found; the
+    // picture shows the plan just read, and none when it cannot be read. Before
     // an existing output is replaced with a plan from another input than the
     // one it was chosen for or last written from, asks whether to replace it;
     // No leaves the output and the result line as they were.

@@ -751,6 +751,62 @@ TEST_F(OnBnClickedConvert, DetectsTheKindAgain)
     }
 }
 
+// Convert shows the route of the plan it has just read, not the one read when
+// the input was chosen: no stale picture beside "Success!", and none when
+// the read fails. A worker's picture that comes after Convert is dropped.
+TEST_F(OnBnClickedConvert, PictureFollowsThePlanJustRead)
+{
+    const std::string egll = ReadFileBytes(SamplePath("EGLL-LFPG.pln"));
+    struct Row {
+        const char* name;
+        std::string after;  // the input's bytes at Convert
+        const char* result;
+        const char* departure;  // the picture's first mark; nullptr: no picture
+    };
+    const Row rows[] = {
+        {"rewritten with another route", egll, kSuccess, "EGLL"},
+        {"rewritten so that its reader stops", kBrokenFs9Plan, kReadError, nullptr},
+        {"a plan no more", kNotAPlan, kReadError, nullptr},
+    };
+    const std::string input = m_dir.Path("plan");
+    ChooseOutput(m_dir.Path("plan.FP"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+        ChooseInput(input);
+        ASSERT_TRUE(m_host.RunPostedTask());
+        ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+        WriteFileBytes(input, row.after);
+
+        m_dlg.OnBnClickedConvert();
+
+        EXPECT_EQ(Shown(IDC_RESULT), row.result);
+        const std::optional<CRoutePicture>& picture = m_host.m_pictures[IDC_ROUTE_PICTURE];
+        ASSERT_EQ(picture.has_value(), row.departure != nullptr);
+        if (row.departure) {
+            EXPECT_EQ(picture->marks.front().strLabel, row.departure);
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), picture->measure.strSummary);
+        } else {
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
+        }
+        EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+        ExpectLinesShowMembers();
+    }
+
+    // Convert before the worker has handed back the picture of the chosen file.
+    WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    ChooseInput(input);
+    const std::function<void()> fnChosen = m_host.TakePostedTask();
+    ASSERT_TRUE(fnChosen);
+    WriteFileBytes(input, egll);
+    m_dlg.OnBnClickedConvert();
+    EXPECT_EQ(Shown(IDC_RESULT), kSuccess);
+    fnChosen();
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->marks.front().strLabel, "EGLL");
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("EGLL → LFPG · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);
+}
+
 TEST_F(OnCommand, RoutesButtonsToTheirHandlers)
 {
     m_host.m_answers.push_back(SamplePath("KSEA-KPDX.fms"));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <exception>
 #include <new>
 #include <system_error>
 
@@ -58,7 +59,8 @@ std::shared_ptr<const CRoutePicture> DrawPlanPicture(const CFlightPlan& plan, in
 }
 
 // A worker's job: the picture of strInputFile read as nKind; null when it
-// cannot be read.
+// cannot be read. Nothing escapes it, so that a picture, or its absence, is
+// always handed back.
 std::shared_ptr<const CRoutePicture> ReadRoutePicture(InputKind nKind, const std::string& strInputFile, int nWidth,
                                                       int nHeight)
 {
@@ -67,7 +69,7 @@ std::shared_ptr<const CRoutePicture> ReadRoutePicture(InputKind nKind, const std
         if (!ReadFlightPlan(nKind, plan, strInputFile))
             return nullptr;
         return DrawPlanPicture(plan, nWidth, nHeight);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }

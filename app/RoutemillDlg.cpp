@@ -1,6 +1,9 @@
 #include "app/RoutemillDlg.h"
 
+#include <chrono>
 #include <filesystem>
+#include <exception>
+#include <new>
 #include <system_error>
 
 #include "convert/ConvertPlan.h"
@@ -20,6 +23,9 @@ const char kOutputTitle[] = "Vantrel Output File";
 // What Convert says when a path is missing.
 const char kNoInputText[] = "Nothing to convert yet: choose a plan with Input File";
 const char kNoOutputText[] = "No output file: choose where to save with Output File";
+
+// The summary line while a worker reads the route.
+const char kReadingRouteText[] = "Reading the route…";
 
 // Where the file dialogs' folders are kept.
 const char kFileDialogs[] = "FileDialogs";
@@ -42,6 +48,32 @@ std::string FindingLines(const std::vector<CRouteFinding>& findings)
     return strLines;
 }
 
+// The picture of plan at nWidth x nHeight; null when memory runs out.
+std::shared_ptr<const CRoutePicture> DrawPlanPicture(const CFlightPlan& plan, int nWidth, int nHeight)
+{
+    try {
+        return std::make_shared<const CRoutePicture>(DrawRoute(plan, nWidth, nHeight));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// A worker's job: the picture of strInputFile read as nKind; null when it
+// cannot be read. Nothing escapes it, so that a picture, or its absence, is
+// always handed back.
+std::shared_ptr<const CRoutePicture> ReadRoutePicture(InputKind nKind, const std::string& strInputFile, int nWidth,
+                                                      int nHeight)
+{
+    try {
+        CFlightPlan plan;
+        if (!ReadFlightPlan(nKind, plan, strInputFile))
+            return nullptr;
+        return DrawPlanPicture(plan, nWidth, nHeight);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 bool IsFolder(const std::string& path)
 {
     std::error_code error;
@@ -58,11 +90,23 @@ bool Exists(const std::string& path)
 }  // namespace
 
 CRoutemillDlg::CRoutemillDlg()
-    : CDialog(IDD_ROUTEMILL_DIALOG), m_hIcon(IDR_MAINFRAME), m_nInputKind(INPUT_NONE)
+    : CDialog(IDD_ROUTEMILL_DIALOG),
+      m_hIcon(IDR_MAINFRAME),
+      m_nInputKind(INPUT_NONE),
+      m_pRouteRead(std::make_shared<unsigned>(0))
 {
 }
 
-CRoutemillDlg::~CRoutemillDlg() = default;
+CRoutemillDlg::~CRoutemillDlg()
+{
+    JoinRouteReads();
+}
+
+void CRoutemillDlg::OnDestroy()
+{
+    JoinRouteReads();
+    CDialog::OnDestroy();
+}
 
 void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -145,25 +189,77 @@ void CRoutemillDlg::SetInputFile(const std::string& strPath)
 
 void CRoutemillDlg::DrawInputRoute()
 {
-    m_pRoutePicture.reset();
-    m_strRouteSummary.clear();
-    m_strRouteFindings.clear();
-    // Drawn at the control's size; where the host cannot tell it, at twice
-    // its size in dialog units (about its size at 100 %), for the host to scale.
+    // Whatever an earlier read hands back is for another input now.
+    const unsigned nRead = ++*m_pRouteRead;
+    int nWidth = 0, nHeight = 0;
+    if (!GetRoutePictureSize(nWidth, nHeight))
+        return;
+    ShowRoute(nullptr);
+    if (m_nInputKind == INPUT_INVALID)
+        return;
+    m_strRouteSummary = kReadingRouteText;
+
+    // Workers that have finished need no waiting for.
+    std::erase_if(m_routeReads, [](const std::future<void>& read) {
+        return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    // The worker touches neither the dialog nor its members: it reads
+    // copies and posts the picture, which the window's thread shows if it
+    // is still for the latest read.
+    const auto read = [pHost = &Host(), pDlg = this, pRouteRead = std::weak_ptr<unsigned>(m_pRouteRead), nRead,
+                       nKind = m_nInputKind, strInputFile = m_strInputFile, nWidth, nHeight] {
+        std::shared_ptr<const CRoutePicture> pPicture = ReadRoutePicture(nKind, strInputFile, nWidth, nHeight);
+        pHost->PostTask([pDlg, pRouteRead, nRead, pPicture = std::move(pPicture)] {
+            const std::shared_ptr<unsigned> pLatest = pRouteRead.lock();
+            if (!pLatest || *pLatest != nRead)
+                return;
+            pDlg->ShowRoute(pPicture);
+            pDlg->UpdateData(false);
+        });
+    };
+    try {
+        m_routeReads.push_back(std::async(std::launch::async, read));
+    } catch (const std::system_error&) {
+        read();  // no thread to be had: read here, the picture comes the same way
+    }
+}
+
+void CRoutemillDlg::DrawPlanRoute(const CFlightPlan* pPlan)
+{
+    ++*m_pRouteRead;
+    int nWidth = 0, nHeight = 0;
+    if (GetRoutePictureSize(nWidth, nHeight))
+        ShowRoute(pPlan ? DrawPlanPicture(*pPlan, nWidth, nHeight) : nullptr);
+}
+
+void CRoutemillDlg::ShowRoute(std::shared_ptr<const CRoutePicture> pPicture)
+{
+    m_pRoutePicture = std::move(pPicture);
+    m_strRouteSummary = m_pRoutePicture ? m_pRoutePicture->measure.strSummary : std::string();
+    m_strRouteFindings = m_pRoutePicture ? FindingLines(m_pRoutePicture->measure.findings) : std::string();
+    Host().SetRoutePicture(IDC_ROUTE_PICTURE, m_pRoutePicture.get());
+}
+
+bool CRoutemillDlg::GetRoutePictureSize(int& nWidth, int& nHeight)
+{
+    // The control's size; where the host cannot tell it, twice its size in
+    // dialog units (about its size at 100 %), for the host to scale.
     const CDialogTemplate* pTemplate = FindDialogTemplate(GetTemplateID());
     for (const CControlTemplate& control : pTemplate ? pTemplate->controls : std::span<const CControlTemplate>()) {
         if (control.nID != IDC_ROUTE_PICTURE)
             continue;
-        int nWidth = 2 * control.cx, nHeight = 2 * control.cy;
+        nWidth = 2 * control.cx;
+        nHeight = 2 * control.cy;
         Host().GetControlSize(IDC_ROUTE_PICTURE, nWidth, nHeight);
-        CFlightPlan plan;
-        if (m_nInputKind != INPUT_INVALID && ReadFlightPlan(m_nInputKind, plan, m_strInputFile)) {
-            m_pRoutePicture = std::make_unique<CRoutePicture>(DrawRoute(plan, nWidth, nHeight));
-            m_strRouteSummary = m_pRoutePicture->measure.strSummary;
-            m_strRouteFindings = FindingLines(m_pRoutePicture->measure.findings);
-        }
-        Host().SetRoutePicture(IDC_ROUTE_PICTURE, m_pRoutePicture.get());
+        return true;
     }
+    return false;
+}
+
+void CRoutemillDlg::JoinRouteReads()
+{
+    ++*m_pRouteRead;
+    m_routeReads.clear();  // each waits for its worker
 }
 
 void CRoutemillDlg::DetectInput()
@@ -229,7 +325,10 @@ void CRoutemillDlg::OnBnClickedConvert()
     std::string strReason;
     std::string strWarning;
     ConvertResult result = CONVERT_READ_ERROR;
-    if (ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason, &strWarning)) {
+    const bool bRead = ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason, &strWarning);
+    // The picture shows what is converted: the file may have changed since it was chosen.
+    DrawPlanRoute(bRead ? &plan : nullptr);
+    if (bRead) {
         if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
             UpdateData(false);  // the status line, should the kind have changed
             return;

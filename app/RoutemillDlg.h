@@ -1,9 +1,12 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/platform/Dialog.h"
+#include "model/InputKind.h"
 
 struct CRoutePicture;
 
@@ -18,22 +21,29 @@ struct CRoutePicture;
 //
 // Below them, as soon as an input is chosen and recognised, the picture of its
 // route, with its summary line and the warnings of the plan's checks. A
-// refused or unreadable input shows none. The host paints the picture; a
-// minimised window shows the window icon, which the window system draws itself.
+// refused or unreadable input shows none. A large plan takes a while to read,
+// so the route is read and drawn on a worker thread while the window answers;
+// what it hands back is shown only if no other input was chosen (or
+// converted) meanwhile. Convert shows the route of the plan it has just read.
+// The host paints the picture; a minimised window shows the window icon,
+// which the window system draws itself.
+class CFlightPlan;
+
 class CRoutemillDlg : public CDialog {
 public:
     CRoutemillDlg();
     ~CRoutemillDlg() override;
 
     int m_hIcon;                   // icon resource of the window; the host loads the picture
-    int m_nInputKind;              // InputKind of m_strInputFile; INPUT_NONE until one is chosen
+    InputKind m_nInputKind;        // kind of m_strInputFile; INPUT_NONE until one is chosen
     std::string m_strInputFile;    // full path of the chosen input file
     std::string m_strOutputFile;   // full path of the chosen output file
     std::string m_strInputStatus;  // input status line
     std::string m_strResult;       // conversion result line
     std::string m_strInputReason;  // why the input is refused; empty unless INPUT_INVALID
     std::string m_strResultReason; // why the conversion failed; empty unless it did
-    std::string m_strRouteSummary; // "EGLL → LFPG · 12 waypoints · 188 nm"; empty without a picture
+    std::string m_strRouteSummary; // "EGLL → LFPG · 12 waypoints · 188 nm", "Reading the route…"
+                                   // while it is read; empty without a picture
     std::string m_strRouteFindings; // the checks' warnings, one a line; empty when there are none
 
     // A file to take as the input as soon as the dialog is up, as if chosen
@@ -52,7 +62,8 @@ public:
     // Without an output file, first runs the Save dialog as Output File does;
     // without an input file, or when that dialog is cancelled, says on the
     // result line what is missing. Detects the input's kind again (the file may have been saved anew in
-    // another format) and converts with the reader for the kind found. Before
+    // another format) and converts with the reader for the kind found; the
+    // picture shows the plan just read, and none when it cannot be read. Before
     // an existing output is replaced with a plan from another input than the
     // one it was chosen for or last written from, asks whether to replace it;
     // No leaves the output and the result line as they were.
@@ -64,14 +75,27 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     std::span<const CCommandEntry> GetCommandMap() const override;
+    // Waits for the route's workers, so that none outlives the host.
+    void OnDestroy() override;
 
 private:
     void SetInputFile(const std::string& strPath);
     // Sets m_nInputKind, the status line and the input reason for m_strInputFile.
     void DetectInput();
-    // Reads m_strInputFile as m_nInputKind and draws its route; no picture
-    // when it cannot be read. Hands the picture to the host.
+    // Starts reading m_strInputFile as m_nInputKind and drawing its route on
+    // a worker thread. Until the picture is handed back the summary line
+    // says so and no picture is shown; a refused input shows none at once.
     void DrawInputRoute();
+    // Shows the route of plan, just read (nullptr: it could not be read, no
+    // picture), in place of anything a worker may still hand back.
+    void DrawPlanRoute(const CFlightPlan* pPlan);
+    // Shows pPicture (null: none) with its summary and findings; does not
+    // refresh the text lines.
+    void ShowRoute(std::shared_ptr<const CRoutePicture> pPicture);
+    // The size to draw the route at; false when the template has no picture.
+    bool GetRoutePictureSize(int& nWidth, int& nHeight);
+    // Waits for every worker; what they handed back will be dropped.
+    void JoinRouteReads();
     void ClearResult();
     bool IsStaleOutput() const;
 
@@ -85,5 +109,10 @@ private:
     // written since.
     std::string m_strOutputSource;
 
-    std::unique_ptr<CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
+    std::shared_ptr<const CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
+    // The number of the latest read of the route (by a worker or by
+    // Convert); a worker's picture for an earlier one is dropped. Posted
+    // pictures hold it weakly: one run after the dialog is gone is dropped too.
+    std::shared_ptr<unsigned> m_pRouteRead;
+    std::vector<std::future<void>> m_routeReads;  // workers not yet waited for
 };

@@ -9,7 +9,7 @@
 #include "readers/ReadXPlanePlan.h"
 #include "writer/WriteOutputPlan.h"
 
-bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
+bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
                     std::string* pstrWarning)
 {
     if (pstrWarning)
@@ -26,7 +26,7 @@ bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInp
     }
 }
 
-ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
+ConvertResult ConvertFlightPlan(InputKind nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
                                 std::string* pstrReason, std::string* pstrWarning)
 {
     CFlightPlan plan;
@@ -45,7 +45,7 @@ const char* ConvertResultText(ConvertResult result)
     return "";
 }
 
-const char* InputStatusText(int nInputKind)
+const char* InputStatusText(InputKind nInputKind)
 {
     switch (nInputKind) {
     case INPUT_NONE: return "No input flight plan file selected";

@@ -13,12 +13,12 @@ enum ConvertResult {
 };
 
 // Fills plan with the reader for nInputKind; false for a kind without a
-// reader (INPUT_NONE, INPUT_INVALID, unknown values) and when the reader
-// fails, with why in *pstrReason when given. A plan read with something the
+// reader (INPUT_NONE, INPUT_INVALID, a value cast from an unknown number) and
+// when the reader fails, with why in *pstrReason when given. A plan read with something the
 // user should know (an X-Plane 11/12 count left too high) gives true and
 // that in *pstrWarning, which is otherwise left empty:
 //   NUMENR announces 11 entries, the route ends at the destination after 9
-bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInputFile,
+bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile,
                     std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr);
 
 // One whole conversion: reads strInputFile as nInputKind (detected earlier by
@@ -27,7 +27,7 @@ bool ReadFlightPlan(int nInputKind, CFlightPlan& plan, const std::string& strInp
 // for CONVERT_READ_ERROR, with the output for CONVERT_WRITE_ERROR. The
 // reader's warning, if any, is in *pstrWarning (when given) whatever the
 // result.
-ConvertResult ConvertFlightPlan(int nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
+ConvertResult ConvertFlightPlan(InputKind nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
                                 std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr);
 
 // "Success!", "Error reading flight plan file!" or "Error converting flight plan file!".
@@ -35,4 +35,4 @@ const char* ConvertResultText(ConvertResult result);
 
 // The status line for an input kind, such as "FS9 input flight plan file
 // detected"; nullptr for a value outside INPUT_NONE to INPUT_XPLANE11.
-const char* InputStatusText(int nInputKind);
+const char* InputStatusText(InputKind nInputKind);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 // One route point: a name and a position in decimal degrees (north and east
@@ -23,10 +22,6 @@ public:
     // degree sign).
     bool SetFromText(std::string strName, std::string strLatitude, std::string strLongitude,
                      std::string* pstrReason = nullptr);
-
-    // Writes this waypoint's ten-line Route_Waypoint block (tab-indented,
-    // CR LF line ends) to an FP plan file stream.
-    void WriteXml(std::ostream& stream) const;
 
     std::string m_strName;
     double m_dLatitude = 0.0;

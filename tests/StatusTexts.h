@@ -11,3 +11,5 @@ inline constexpr char kXPlane11Detected[] = "X-Plane 11/12 input flight plan fil
 inline constexpr char kSuccess[] = "Success!";
 inline constexpr char kReadError[] = "Error reading flight plan file!";
 inline constexpr char kWriteError[] = "Error converting flight plan file!";
+// The dialog's route summary line while the route is read.
+inline constexpr char kReadingRoute[] = "Reading the route…";

@@ -136,10 +136,10 @@ char* FormatCoordinate(char* first, double dValue)
     return std::to_chars(first, first + kCoordinateBufferSize, dValue, std::chars_format::fixed, 6).ptr;
 }
 
-void CWaypoint::WriteXml(std::ostream& stream) const
+void WriteWaypointXml(const CWaypoint& waypoint, std::ostream& stream)
 {
     std::string block;
-    AppendWaypoint(block, *this);
+    AppendWaypoint(block, waypoint);
     stream.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 

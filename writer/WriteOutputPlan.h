@@ -5,6 +5,7 @@
 #include <string>
 
 class CFlightPlan;
+class CWaypoint;
 
 // Writes plan as an FP plan file: tab-indented XML, CR LF line ends,
 // coordinates with six decimals and "." whatever the locale. "&", "<" and ">"
@@ -23,6 +24,10 @@ bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pst
 // room for kCoordinateBufferSize bytes; returns the end of the text.
 constexpr std::size_t kCoordinateBufferSize = 400;
 char* FormatCoordinate(char* first, double dValue);
+
+// Writes waypoint's ten-line Route_Waypoint block of the FP plan file
+// (tab-indented, CR LF line ends) to stream.
+void WriteWaypointXml(const CWaypoint& waypoint, std::ostream& stream);
 
 // The whole FP plan file as text.
 std::string RenderOutputPlan(const CFlightPlan& plan);

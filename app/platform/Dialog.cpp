@@ -10,6 +10,13 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value)
         pDX->m_host.SetControlText(nIDC, value);
 }
 
+void CDialog::AttachHost(IDialogHost* pHost)
+{
+    if (m_pHost && !pHost)
+        OnDestroy();
+    m_pHost = pHost;
+}
+
 bool CDialog::OnInitDialog()
 {
     UpdateData(false);
@@ -50,6 +57,10 @@ void CDialog::OnOK()
 void CDialog::OnCancel()
 {
     m_pHost->EndDialog(IDCANCEL);
+}
+
+void CDialog::OnDestroy()
+{
 }
 
 void CDialog::UpdateData(bool bSaveAndValidate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     virtual void DragAcceptFiles() = 0;
     // Closes the window; the modal run returns nResult.
     virtual void EndDialog(int nResult) = 0;
+    // Runs fnTask on the window's thread once the messages already waiting
+    // are handled. Callable from any thread while the window is up; a task
+    // still waiting when the window goes is dropped without being run.
+    virtual void PostTask(std::function<void()> fnTask) = 0;
 };
 
 // One data exchange: members to controls, or (bSaveAndValidate) back.
@@ -101,8 +106,9 @@ public:
     // Provided by the window-system host (QtDialogHost.cpp).
     int DoModal();
 
-    // Called by the host.
-    void AttachHost(IDialogHost* pHost) { m_pHost = pHost; }
+    // Called by the host: with itself once the window exists, with nullptr
+    // when the window goes (after OnDestroy, while the host is still whole).
+    void AttachHost(IDialogHost* pHost);
     // The controls exist: pushes the members. True: the host gives the focus
     // to the first tab stop.
     virtual bool OnInitDialog();
@@ -117,6 +123,8 @@ protected:
     virtual void OnOK();
     // Ends the dialog with IDCANCEL; pulls nothing.
     virtual void OnCancel();
+    // The window is going: nothing may reach the host once this returns.
+    virtual void OnDestroy();
 
     // false: members to controls; true: controls to members.
     void UpdateData(bool bSaveAndValidate = true);

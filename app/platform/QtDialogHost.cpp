@@ -288,6 +288,12 @@ void CQtDialogHost::EndDialog(int nResult)
     done(nResult);
 }
 
+void CQtDialogHost::PostTask(std::function<void()> fnTask)
+{
+    // A queued call is dropped with the window should it go first.
+    QMetaObject::invokeMethod(this, std::move(fnTask), Qt::QueuedConnection);
+}
+
 void CQtDialogHost::accept()
 {
     m_dlg.OnCommand(IDOK);

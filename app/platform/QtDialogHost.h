@@ -54,6 +54,7 @@ public:
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
+    void PostTask(std::function<void()> fnTask) override;
 
     // The first show opens the window centred on its screen, frame included.
     void setVisible(bool bVisible) override;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Runs the first task that PostTask queued.
+constexpr UINT kRunTaskMessage = WM_APP + 1;
+
 // Where the settings are kept: a key for each section under this one.
 constexpr wchar_t kSettingsKey[] = L"Software\\Routemill";
 
@@ -388,6 +391,19 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return TRUE;
 
+    case kRunTaskMessage: {
+        std::function<void()> fnTask;
+        {
+            const std::lock_guard<std::mutex> lock(m_taskMutex);
+            if (m_tasks.empty())
+                return TRUE;
+            fnTask = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        fnTask();
+        return TRUE;
+    }
+
     default:
         return FALSE;
     }
@@ -649,6 +665,13 @@ void CWin32DialogHost::DragAcceptFiles()
 void CWin32DialogHost::EndDialog(int nResult)
 {
     ::EndDialog(m_hWnd, nResult);
+}
+
+void CWin32DialogHost::PostTask(std::function<void()> fnTask)
+{
+    const std::lock_guard<std::mutex> lock(m_taskMutex);
+    m_tasks.push_back(std::move(fnTask));
+    PostMessageW(m_hWnd, kRunTaskMessage, 0, 0);
 }
 
 int CDialog::DoModal()

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,7 @@ public:
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
+    void PostTask(std::function<void()> fnTask) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
@@ -102,6 +106,8 @@ private:
     HICON m_hIconBig = nullptr;
     HICON m_hIconSmall = nullptr;
     std::wstring m_toolTipText;  // what the tooltip shows while it is up
+    std::mutex m_taskMutex;
+    std::deque<std::function<void()>> m_tasks;  // posted by PostTask, one kRunTaskMessage each
 
     // Paints an owner-drawn picture control; FALSE for any other.
     BOOL OnDrawItem(const DRAWITEMSTRUCT& item);

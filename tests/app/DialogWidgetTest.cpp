@@ -361,8 +361,9 @@ TEST_F(RoutemillWindow, DroppedFileReachesTheDialog)
     EXPECT_EQ(Line(IDC_INPUT_PATH), dropped);
 }
 
-// A recognised input's route is painted in the palette's colours at the
-// control's size; screen readers get its summary. A refused input has none.
+// A recognised input's route is read on a worker and painted, once the event
+// loop has run, in the palette's colours at the control's size; screen
+// readers get its summary. A refused input has none.
 TEST_F(RoutemillWindow, RoutePictureFollowsTheInputInThePalettesColours)
 {
     auto* view = qobject_cast<CRoutePictureView*>(m_host->dlgItem(IDC_ROUTE_PICTURE));
@@ -377,7 +378,8 @@ TEST_F(RoutemillWindow, RoutePictureFollowsTheInputInThePalettesColours)
     view->setPalette(dark);
 
     Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
-    ASSERT_NE(view->picture(), nullptr);
+    // The timeout only guards against a hang.
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->picture() != nullptr; }, 60000));
     EXPECT_EQ(view->picture()->nWidth, view->width());
     EXPECT_EQ(view->picture()->nHeight, view->height());
     EXPECT_EQ(Line(IDC_ROUTE_SUMMARY).rfind("KSEA → KPDX · ", 0), 0u) << Line(IDC_ROUTE_SUMMARY);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +15,8 @@
 #include "route/RoutePicture.h"
 
 // A window system without a display: remembers what the dialog pushed and
-// asked for, and answers file dialogs and questions from queues.
+// asked for, and answers file dialogs and questions from queues. Posted
+// tasks wait in a queue until the test takes or runs them, in any order.
 class CFakeDialogHost : public IDialogHost {
 public:
     void SetControlText(int nID, const std::string& strText) override { m_texts[nID] = strText; }
@@ -67,6 +72,42 @@ public:
     void SetIcon(int nIconID) override { m_nIcon = nIconID; }
     void DragAcceptFiles() override { m_bAcceptsFiles = true; }
     void EndDialog(int nResult) override { m_nEndResult = nResult; }
+    void PostTask(std::function<void()> fnTask) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_taskMutex);
+            m_tasks.push_back(std::move(fnTask));
+        }
+        m_taskPosted.notify_all();
+    }
+
+    // The first task posted and not yet taken, waiting for one to come;
+    // empty when none came within the timeout, which only guards against a
+    // hang and measures nothing.
+    std::function<void()> TakePostedTask(std::chrono::seconds timeout = std::chrono::seconds(60))
+    {
+        std::unique_lock<std::mutex> lock(m_taskMutex);
+        if (!m_taskPosted.wait_for(lock, timeout, [this] { return !m_tasks.empty(); }))
+            return {};
+        std::function<void()> fnTask = std::move(m_tasks.front());
+        m_tasks.pop_front();
+        return fnTask;
+    }
+    // Takes the first posted task, as TakePostedTask, and runs it; false when none came.
+    bool RunPostedTask()
+    {
+        const std::function<void()> fnTask = TakePostedTask();
+        if (!fnTask)
+            return false;
+        fnTask();
+        return true;
+    }
+    // How many posted tasks wait, without waiting for more.
+    std::size_t PostedTasks()
+    {
+        const std::lock_guard<std::mutex> lock(m_taskMutex);
+        return m_tasks.size();
+    }
 
     std::map<int, std::string> m_texts;
     std::vector<CFileChoice> m_choices;                          // file dialogs run, in order
@@ -81,4 +122,9 @@ public:
     int m_nIcon = 0;
     bool m_bAcceptsFiles = false;
     std::optional<int> m_nEndResult;
+
+private:
+    std::mutex m_taskMutex;
+    std::condition_variable m_taskPosted;
+    std::deque<std::function<void()>> m_tasks;
 };

@@ -42,7 +42,7 @@ const CInputRow kInputRows[] = {
 };
 
 // What routemill-convert says about a conversion that fails.
-std::string CliReason(int nKind, const std::string& input, const std::string& output)
+std::string CliReason(InputKind nKind, const std::string& input, const std::string& output)
 {
     std::string strReason;
     EXPECT_NE(ConvertFlightPlan(nKind, input, output, &strReason), CONVERT_SUCCESS);
@@ -125,7 +125,11 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
     EXPECT_EQ(m_host.m_nPicturesSet, 0);
     EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
 
+    // The route is read on a worker; the window's thread shows what it hands back.
     ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), kReadingRoute);
+    EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    ASSERT_TRUE(m_host.RunPostedTask());
     ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
     const CRoutePicture& picture = *m_host.m_pictures[IDC_ROUTE_PICTURE];
     EXPECT_EQ(picture.nWidth, m_host.m_nControlWidth);
@@ -135,15 +139,26 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
     EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("KSEA → KPDX · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);
     EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
 
+    // The old picture goes while the next input is read.
     m_dlg.OnDropFiles(zero);
+    EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), kReadingRoute);
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+    ASSERT_TRUE(m_host.RunPostedTask());
     ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
     EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "Warning: waypoint 2 (DVR) is at 0°, 0°: a missing position?");
     EXPECT_EQ(m_dlg.m_strRouteFindings, Shown(IDC_ROUTE_FINDINGS));
 
+    // Refused at once; recognised but unreadable once the worker has tried.
     for (const std::string& refused : {notAPlan, broken}) {
         SCOPED_TRACE(refused);
         ChooseInput(SamplePath("KSEA-KPDX.fms"));
+        ASSERT_TRUE(m_host.RunPostedTask());
         ChooseInput(refused);
+        if (refused == broken) {
+            ASSERT_TRUE(m_host.RunPostedTask());
+        }
+        EXPECT_EQ(m_host.PostedTasks(), 0u);
         EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
         EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
         EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
@@ -151,6 +166,7 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
 
     // A cancelled file dialog leaves the picture as it was.
     ChooseInput(zero);
+    ASSERT_TRUE(m_host.RunPostedTask());
     const int nPicturesSet = m_host.m_nPicturesSet;
     ChooseInput(std::nullopt);
     EXPECT_EQ(m_host.m_nPicturesSet, nPicturesSet);
@@ -163,10 +179,79 @@ TEST_F(DrawInputRoute, ListsTwoLinesOfFindings)
     const std::string input = m_dir.Path("zeros.fms");
     WriteFileBytes(input, "I\n3 version\n1\n4\n1 EGLL 0 51.477500 -0.461389\n11 A 0 0 0\n11 B 0 0 0\n11 C 0 0 0\n");
     ChooseInput(input);
+    ASSERT_TRUE(m_host.RunPostedTask());
     EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS),
               "Warning: waypoint 2 (A) is at 0°, 0°: a missing position?\nWarning: 2 more points look wrong");
     ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
     EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->measure.findings.size(), 3u);
+}
+
+// The input chosen last wins: a read that hands its picture back after a
+// newer choice's is dropped, also when both choices name the same file.
+TEST_F(DrawInputRoute, NewerChoiceWinsOverAnOlderSlowerRead)
+{
+    const std::string input = CopyOfSample("KSEA-KPDX.fms", "route.fms");
+    ChooseInput(input);
+    // The older read is the slower: its picture is held back until the newer one's is shown.
+    const std::function<void()> fnOlder = m_host.TakePostedTask();
+    ASSERT_TRUE(fnOlder);
+
+    WriteFileBytes(input, ReadFileBytes(SamplePath("EGLL-LFPG.pln")));
+    ChooseInput(input);
+    ASSERT_TRUE(m_host.RunPostedTask());
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->marks.front().strLabel, "EGLL");
+    const int nPicturesSet = m_host.m_nPicturesSet;
+
+    fnOlder();
+    EXPECT_EQ(m_host.m_nPicturesSet, nPicturesSet);
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->marks.front().strLabel, "EGLL");
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("EGLL → LFPG · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);
+    ExpectLinesShowMembers();
+
+    // A refused file chosen meanwhile wins too.
+    ChooseInput(CopyOfSample("KSEA-KPDX.fms", "other.fms"));
+    const std::function<void()> fnBeforeRefused = m_host.TakePostedTask();
+    ASSERT_TRUE(fnBeforeRefused);
+    WriteFileBytes(input, kNotAPlan);
+    ChooseInput(input);
+    fnBeforeRefused();
+    EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
+}
+
+// The window goes, or the dialog object does, while a large plan is read:
+// the dialog waits for its worker first, so that nothing reaches a host that
+// is gone, and what the worker handed back does nothing when run late.
+TEST(DrawInputRouteWhileClosing, WaitsForTheWorkerAndDropsItsPicture)
+{
+    CTempDir dir;
+    const std::string input = dir.Path("large.fms");
+    {
+        std::string text = "I\n3 version\n1\n100000\n";
+        for (int i = 0; i < 100000; ++i)
+            text += (i == 0 || i == 99999 ? "1 APT" : "11 WPT") + std::to_string(i) + " 0 47.165833 -122.452500\n";
+        WriteFileBytes(input, text);
+    }
+    for (const bool bWindowGoesFirst : {true, false}) {
+        SCOPED_TRACE(bWindowGoesFirst ? "window goes first" : "dialog object goes first");
+        CFakeDialogHost host;
+        auto pDlg = std::make_unique<CRoutemillDlg>();
+        pDlg->AttachHost(&host);
+        pDlg->OnInitDialog();
+        pDlg->OnDropFiles(input);
+        ASSERT_EQ(host.m_nPicturesSet, 1);  // the empty picture while reading
+        if (bWindowGoesFirst) {
+            pDlg->OnCommand(IDCANCEL);
+            EXPECT_EQ(host.m_nEndResult, IDCANCEL);
+            pDlg->AttachHost(nullptr);  // as the hosts do when their window goes
+        } else {
+            pDlg.reset();
+        }
+        EXPECT_EQ(host.PostedTasks(), 1u);  // the worker has finished
+        ASSERT_TRUE(host.RunPostedTask());
+        EXPECT_EQ(host.m_nPicturesSet, 1);
+    }
 }
 
 TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)
@@ -213,7 +298,7 @@ TEST_F(UpdateInputStatus, TextPerKind)
 {
     struct Row {
         const char* name;
-        int nKind;
+        int nKind;  // as a kind kept as a number would come back
         const char* expected;
     };
     const Row rows[] = {
@@ -229,7 +314,7 @@ TEST_F(UpdateInputStatus, TextPerKind)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         m_dlg.m_strInputStatus = "earlier text";
-        m_dlg.m_nInputKind = row.nKind;
+        m_dlg.m_nInputKind = static_cast<InputKind>(row.nKind);
         m_dlg.UpdateInputStatus();
         EXPECT_EQ(m_dlg.m_strInputStatus, row.expected);
         EXPECT_EQ(Shown(IDC_INPUT_STATUS), kNoInput);  // no refresh of its own
@@ -664,6 +749,62 @@ TEST_F(OnBnClickedConvert, DetectsTheKindAgain)
         EXPECT_EQ(ReadFileBytes(output), row.written ? ReadTestData(row.written) : "earlier output\r\n");
         ExpectLinesShowMembers();
     }
+}
+
+// Convert shows the route of the plan it has just read, not the one read when
+// the input was chosen: no stale picture beside "Success!", and none when
+// the read fails. A worker's picture that comes after Convert is dropped.
+TEST_F(OnBnClickedConvert, PictureFollowsThePlanJustRead)
+{
+    const std::string egll = ReadFileBytes(SamplePath("EGLL-LFPG.pln"));
+    struct Row {
+        const char* name;
+        std::string after;  // the input's bytes at Convert
+        const char* result;
+        const char* departure;  // the picture's first mark; nullptr: no picture
+    };
+    const Row rows[] = {
+        {"rewritten with another route", egll, kSuccess, "EGLL"},
+        {"rewritten so that its reader stops", kBrokenFs9Plan, kReadError, nullptr},
+        {"a plan no more", kNotAPlan, kReadError, nullptr},
+    };
+    const std::string input = m_dir.Path("plan");
+    ChooseOutput(m_dir.Path("plan.FP"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+        ChooseInput(input);
+        ASSERT_TRUE(m_host.RunPostedTask());
+        ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+        WriteFileBytes(input, row.after);
+
+        m_dlg.OnBnClickedConvert();
+
+        EXPECT_EQ(Shown(IDC_RESULT), row.result);
+        const std::optional<CRoutePicture>& picture = m_host.m_pictures[IDC_ROUTE_PICTURE];
+        ASSERT_EQ(picture.has_value(), row.departure != nullptr);
+        if (row.departure) {
+            EXPECT_EQ(picture->marks.front().strLabel, row.departure);
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), picture->measure.strSummary);
+        } else {
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
+        }
+        EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+        ExpectLinesShowMembers();
+    }
+
+    // Convert before the worker has handed back the picture of the chosen file.
+    WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    ChooseInput(input);
+    const std::function<void()> fnChosen = m_host.TakePostedTask();
+    ASSERT_TRUE(fnChosen);
+    WriteFileBytes(input, egll);
+    m_dlg.OnBnClickedConvert();
+    EXPECT_EQ(Shown(IDC_RESULT), kSuccess);
+    fnChosen();
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->marks.front().strLabel, "EGLL");
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("EGLL → LFPG · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);
 }
 
 TEST_F(OnCommand, RoutesButtonsToTheirHandlers)

@@ -267,7 +267,8 @@ TEST(Win32DialogHost, ExitAndCancelEndTheDialog)
 }
 
 // routemill.exe FILE: the file is the input, whatever script its name is
-// in, and the conversion writes to a path in any script too.
+// in, its route (read on a worker) reaches the window through its message
+// queue, and the conversion writes to a path in any script too.
 TEST(Win32DialogHost, StartFileAndConversionWithAUnicodeName)
 {
     CTempDir dir;
@@ -281,6 +282,12 @@ TEST(Win32DialogHost, StartFileAndConversionWithAUnicodeName)
     RunDialog(dlg, [&](HWND hWnd) {
         EXPECT_EQ(ItemText(hWnd, IDC_INPUT_PATH), strInput);
         EXPECT_EQ(ItemText(hWnd, IDC_INPUT_STATUS), kXPlaneDetected);
+        std::string strSummary = ItemText(hWnd, IDC_ROUTE_SUMMARY);
+        for (int nTry = 0; nTry < 3000 && strSummary.rfind("KSEA → KPDX · ", 0) != 0; ++nTry) {
+            Sleep(10);
+            strSummary = ItemText(hWnd, IDC_ROUTE_SUMMARY);
+        }
+        EXPECT_EQ(strSummary.rfind("KSEA → KPDX · ", 0), 0u) << strSummary;
         Click(hWnd, IDC_CONVERT);
         EXPECT_EQ(ItemText(hWnd, IDC_RESULT), kSuccess);
     });

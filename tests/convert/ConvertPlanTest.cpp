@@ -44,6 +44,7 @@ TEST(ConvertFlightPlan, InputReplacedAfterDetection)
         {"FS9 reader, file replaced by a folder", INPUT_FS9, "<folder>", CONVERT_READ_ERROR, ""},
         {"FSX reader, file replaced by a folder", INPUT_FSX, "<folder>", CONVERT_READ_ERROR, ""},
         {"input now not a plan at all", INPUT_INVALID, fs9, CONVERT_READ_ERROR, ""},
+        {"kind kept as a number no kind has", static_cast<InputKind>(6), fs9, CONVERT_READ_ERROR, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

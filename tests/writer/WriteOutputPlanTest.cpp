@@ -89,7 +89,7 @@ TEST(WriteOutputPlan, WorkedExample)
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 28);
 }
 
-TEST(WriteXml, CoordinatesHaveSixDecimals)
+TEST(WriteWaypointXml, CoordinatesHaveSixDecimals)
 {
     struct Row {
         const char* name;
@@ -111,7 +111,7 @@ TEST(WriteXml, CoordinatesHaveSixDecimals)
         CWaypoint waypoint;
         waypoint.SetFromDegrees("P", row.dValue, row.dValue);
         std::ostringstream stream;
-        waypoint.WriteXml(stream);
+        WriteWaypointXml(waypoint, stream);
         const std::string text = row.expected;
         EXPECT_EQ(stream.str(), Block("P", text, text));
     }

@@ -1,27 +1,21 @@
+// The Win32 host's window: the modal dialog and its messages (buttons,
+// dropped files, tooltips, the note lines' colour, a change of DPI), its
+// icons and its place on the screen. The template it is built from, the file
+// dialogs, the settings and the route picture have files of their own
+// (Win32DialogTemplate.cpp, Win32FileDialogs.cpp, Win32Settings.cpp,
+// Win32RoutePicture.cpp).
+
 #include "app/platform/Win32DialogHost.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <shobjidl.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+
+#include "app/platform/Win32DialogControls.h"
 
 namespace {
-
-// Where the settings are kept: a key for each section under this one.
-constexpr wchar_t kSettingsKey[] = L"Software\\Routemill";
-
-std::wstring SettingsKey(const std::string& strSection)
-{
-    return std::wstring(kSettingsKey) + L"\\" + Widen(strSection);
-}
-
-bool IsTooltipLine(const CControlTemplate& control)
-{
-    return control.nKind == CONTROL_LNOTE || (control.nKind == CONTROL_LTEXT && (control.nStyle & SS_PATHELLIPSIS));
-}
 
 double Luminance(COLORREF colour)
 {
@@ -55,44 +49,6 @@ COLORREF QuietTextColour()
     return text;
 }
 
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD nAttributes = GetFileAttributesW(path.c_str());
-    return nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Owns one reference to a COM object.
-template <class T>
-class CComRef {
-public:
-    CComRef() = default;
-    ~CComRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CComRef(const CComRef&) = delete;
-    CComRef& operator=(const CComRef&) = delete;
-
-    T* operator->() const { return m_p; }
-    T* Get() const { return m_p; }
-    T** operator&() { return &m_p; }
-
-private:
-    T* m_p = nullptr;
-};
-
-// Lets the file dialog open in folder, when it is one.
-void SetDialogFolder(IFileDialog& dialog, const std::wstring& folder)
-{
-    if (folder.empty() || !IsFolder(folder))
-        return;
-    CComRef<IShellItem> item;
-    if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_IShellItem,
-                                              reinterpret_cast<void**>(&item))))
-        dialog.SetFolder(item.Get());
-}
-
 // Dots per inch of the window's screen (per-monitor aware), else of the
 // system. GetDpiForWindow is looked up so that the program still starts on
 // systems older than Windows 10.
@@ -109,45 +65,6 @@ UINT WindowDpi(HWND hWnd)
     const int nDpi = GetDeviceCaps(hDC, LOGPIXELSY);
     ReleaseDC(hWnd, hDC);
     return nDpi > 0 ? static_cast<UINT>(nDpi) : USER_DEFAULT_SCREEN_DPI;
-}
-
-// The words of an extended dialog template, as the dialog manager reads them.
-class CTemplateWriter {
-public:
-    void Word(unsigned nValue) { m_words.push_back(static_cast<WORD>(nValue)); }
-    void Dword(DWORD nValue)
-    {
-        Word(nValue & 0xFFFF);
-        Word(nValue >> 16);
-    }
-    void Short(int nValue) { Word(static_cast<WORD>(static_cast<short>(nValue))); }
-    void String(const std::wstring& text)
-    {
-        m_words.insert(m_words.end(), text.begin(), text.end());
-        Word(0);
-    }
-    // Each control starts on a DWORD boundary.
-    void AlignDword()
-    {
-        if (m_words.size() % 2)
-            Word(0);
-    }
-    std::vector<WORD> Take() { return std::move(m_words); }
-
-private:
-    std::vector<WORD> m_words;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kStaticClass = 0x0082;
-
-// Dots per inch of the system (of the primary screen when the process started).
-int SystemDpi()
-{
-    HDC hDC = GetDC(nullptr);
-    const int nDpi = GetDeviceCaps(hDC, LOGPIXELSY);
-    ReleaseDC(nullptr, hDC);
-    return nDpi > 0 ? nDpi : USER_DEFAULT_SCREEN_DPI;
 }
 
 // A Windows 10 (1703) function, looked up so that the program still starts
@@ -191,101 +108,6 @@ CWin32DialogHost::~CWin32DialogHost()
         DestroyIcon(m_hIconBig);
     if (m_hIconSmall)
         DestroyIcon(m_hIconSmall);
-}
-
-DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
-{
-    switch (control.nKind) {
-    case CONTROL_DEFPUSHBUTTON:
-        return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-    case CONTROL_PUSHBUTTON:
-        return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    case CONTROL_PICTURE:
-        return WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
-    case CONTROL_LTEXT:
-    case CONTROL_LNOTE:
-        break;
-    }
-    // A text line shows its text as it is: "&" in a file name is no mnemonic.
-    DWORD nStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX;
-    if (control.nKind == CONTROL_LNOTE)
-        nStyle |= SS_ENDELLIPSIS;
-    else if (control.nStyle & SS_PATHELLIPSIS)
-        nStyle |= SS_PATHELLIPSIS;
-    // A line with a tooltip takes the mouse.
-    if (IsTooltipLine(control))
-        nStyle |= SS_NOTIFY;
-    return nStyle;
-}
-
-CWin32DialogHost::CFont CWin32DialogHost::MessageFont(const CDialogTemplate& dlgTemplate)
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
-        || !metrics.lfMessageFont.lfFaceName[0] || !metrics.lfMessageFont.lfHeight)
-        return {Widen(dlgTemplate.pszFontFace), dlgTemplate.nPointSize};
-    const LOGFONTW& logFont = metrics.lfMessageFont;
-    // A height below 0 is the character height, above 0 the cell's: points
-    // are the character height.
-    const int nPointSize = MulDiv(logFont.lfHeight < 0 ? -logFont.lfHeight : logFont.lfHeight, 72, SystemDpi());
-    return {logFont.lfFaceName, nPointSize > 0 ? nPointSize : dlgTemplate.nPointSize,
-            logFont.lfWeight ? static_cast<int>(logFont.lfWeight) : FW_NORMAL, logFont.lfItalic != 0, logFont.lfCharSet};
-}
-
-std::string CWin32DialogHost::FilterLabel(const CFileFilter& filter)
-{
-    const size_t nOpen = filter.strName.find('(');
-    if (nOpen == std::string::npos)
-        return filter.strName;
-    std::string strPatterns = filter.strPatterns;
-    for (char& c : strPatterns) {
-        if (c == ';')
-            c = ' ';
-    }
-    return filter.strName.substr(0, nOpen + 1) + strPatterns + ")";
-}
-
-std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemplate, const CFont& font)
-{
-    CTemplateWriter writer;
-    // DLGTEMPLATEEX: at (0, 0), centred once the window exists.
-    writer.Word(1);       // dlgVer
-    writer.Word(0xFFFF);  // signature
-    writer.Dword(0);      // helpID
-    writer.Dword(WS_EX_APPWINDOW);
-    writer.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
-    writer.Word(static_cast<unsigned>(dlgTemplate.controls.size()));
-    writer.Short(0);
-    writer.Short(0);
-    writer.Short(dlgTemplate.cx);
-    writer.Short(dlgTemplate.cy);
-    writer.Word(0);  // no menu
-    writer.Word(0);  // the dialog window class
-    writer.String(Widen(dlgTemplate.pszCaption));
-    writer.Word(static_cast<unsigned>(font.nPointSize));
-    writer.Word(static_cast<unsigned>(font.nWeight));
-    writer.Word((font.nCharSet << 8) | (font.bItalic ? 1 : 0));  // italic; character set
-    writer.String(font.face);
-
-    // DLGITEMTEMPLATEEX, in tab order.
-    for (const CControlTemplate& control : dlgTemplate.controls) {
-        writer.AlignDword();
-        writer.Dword(0);  // helpID
-        writer.Dword(0);  // exStyle
-        writer.Dword(ControlStyle(control));
-        writer.Short(control.x);
-        writer.Short(control.y);
-        writer.Short(control.cx);
-        writer.Short(control.cy);
-        writer.Dword(static_cast<DWORD>(control.nID));
-        writer.Word(0xFFFF);
-        const bool bText = control.nKind != CONTROL_PUSHBUTTON && control.nKind != CONTROL_DEFPUSHBUTTON;
-        writer.Word(bText ? kStaticClass : kButtonClass);
-        writer.String(Widen(control.pszText));
-        writer.Word(0);  // no creation data
-    }
-    return writer.Take();
 }
 
 int CWin32DialogHost::DoModal(HWND hWndOwner)
@@ -531,108 +353,6 @@ std::string CWin32DialogHost::GetControlText(int nID) const
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hControl)), L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(hControl, text.data(), static_cast<int>(text.size() + 1))));
     return Narrow(text);
-}
-
-bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
-{
-    CComRef<IFileDialog> dialog;
-    if (FAILED(CoCreateInstance(choice.bOpenFileDialog ? CLSID_FileOpenDialog : CLSID_FileSaveDialog, nullptr,
-                                CLSCTX_INPROC_SERVER, IID_IFileDialog, reinterpret_cast<void**>(&dialog))))
-        return false;
-
-    FILEOPENDIALOGOPTIONS nOptions = 0;
-    dialog->GetOptions(&nOptions);
-    nOptions |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR;
-    if (choice.bOpenFileDialog)
-        nOptions |= FOS_FILEMUSTEXIST;
-    else if (choice.bOverwritePrompt)
-        nOptions |= FOS_OVERWRITEPROMPT;
-    else
-        nOptions &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
-    dialog->SetOptions(nOptions);
-
-    dialog->SetTitle(Widen(choice.strTitle).c_str());
-    // Windows takes ";" between patterns, matches them without regard to
-    // case, and "*.*" takes every file, also one without an extension.
-    std::vector<std::wstring> filterTexts;
-    for (const CFileFilter& filter : choice.filters) {
-        filterTexts.push_back(Widen(FilterLabel(filter)));
-        filterTexts.push_back(Widen(filter.strPatterns));
-    }
-    std::vector<COMDLG_FILTERSPEC> filters;
-    for (size_t i = 0; i + 1 < filterTexts.size(); i += 2)
-        filters.push_back({filterTexts[i].c_str(), filterTexts[i + 1].c_str()});
-    if (!filters.empty()) {
-        dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
-        dialog->SetFileTypeIndex(1);
-    }
-    std::wstring defaultExt = Widen(choice.strDefaultExt);
-    if (!defaultExt.empty() && defaultExt.front() == L'.')
-        defaultExt.erase(0, 1);
-    if (!defaultExt.empty())
-        dialog->SetDefaultExtension(defaultExt.c_str());
-    SetDialogFolder(*dialog.Get(), Widen(choice.strInitialFolder));
-    if (!choice.strFileName.empty())
-        dialog->SetFileName(Widen(choice.strFileName).c_str());
-
-    const HRESULT hShown = dialog->Show(m_hWnd);
-    SetForegroundWindow(m_hWnd);  // the dialog keeps the focus, whatever the shell did
-    if (FAILED(hShown))
-        return false;  // cancelled
-    CComRef<IShellItem> result;
-    if (FAILED(dialog->GetResult(&result)))
-        return false;
-    PWSTR pszPath = nullptr;
-    if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &pszPath)) || !pszPath)
-        return false;
-    const std::wstring path = pszPath;
-    CoTaskMemFree(pszPath);
-    if (path.empty())
-        return false;
-    strPath = Narrow(path);
-    return true;
-}
-
-bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
-{
-    // The words of the save dialog's own question; No is the default.
-    const std::wstring name = std::filesystem::path(Widen(strPath)).filename().native();
-    const std::wstring text = name + L" already exists.\nDo you want to replace it?";
-    const bool bYes =
-        MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-    SetForegroundWindow(m_hWnd);
-    return bYes;
-}
-
-std::string CWin32DialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const
-{
-    const std::wstring key = SettingsKey(strSection);
-    const std::wstring entry = Widen(strEntry);
-    DWORD cbSize = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &cbSize)
-            != ERROR_SUCCESS
-        || cbSize < sizeof(wchar_t))
-        return {};
-    std::wstring value(cbSize / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, value.data(), &cbSize)
-        != ERROR_SUCCESS)
-        return {};
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return Narrow(value);
-}
-
-void CWin32DialogHost::WriteProfileString(const std::string& strSection, const std::string& strEntry,
-                                          const std::string& strValue)
-{
-    HKEY hKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey(strSection).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &hKey, nullptr)
-        != ERROR_SUCCESS)
-        return;
-    const std::wstring value = Widen(strValue);
-    RegSetValueExW(hKey, Widen(strEntry).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(hKey);
 }
 
 void CWin32DialogHost::SetIcon(int nIconID)

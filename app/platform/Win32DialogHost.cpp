@@ -10,44 +10,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "app/platform/Win32DialogControls.h"
 
 namespace {
-
-double Luminance(COLORREF colour)
-{
-    const auto linear = [](BYTE n) {
-        const double d = n / 255.0;
-        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
-}
-
-double Contrast(COLORREF a, COLORREF b)
-{
-    const double dA = Luminance(a), dB = Luminance(b);
-    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
-}
-
-// The grey of disabled text, taken towards the text colour as far as it must
-// be to read at 4.5:1 on the dialog's face (high-contrast themes included).
-COLORREF QuietTextColour()
-{
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
-    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
-    for (int nStep = 0; nStep <= 20; ++nStep) {
-        const auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(a + (b - a) * nStep / 20); };
-        const COLORREF colour = RGB(mix(GetRValue(grey), GetRValue(text)), mix(GetGValue(grey), GetGValue(text)),
-                                    mix(GetBValue(grey), GetBValue(text)));
-        if (Contrast(colour, face) >= 4.5)
-            return colour;
-    }
-    return text;
-}
 
 // Dots per inch of the window's screen (per-monitor aware), else of the
 // system. GetDpiForWindow is looked up so that the program still starts on
@@ -144,6 +109,10 @@ INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hWnd, UINT nMessage, WPARAM w
 
 BOOL CWin32DialogHost::OnInitDialog()
 {
+    for (const CControlTemplate& control : m_template.controls) {
+        if (control.nKind == CONTROL_LNOTE)
+            MakeNoteLine(GetDlgItem(m_hWnd, control.nID));
+    }
     CreateToolTips();
     m_dlg.AttachHost(this);
     const bool bDefaultFocus = m_dlg.OnInitDialog();
@@ -190,7 +159,8 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 
     case WM_CTLCOLORSTATIC: {
-        // Note lines in a quieter colour than the text, still easy to read.
+        // Note lines in a quieter colour than the text, still easy to read;
+        // read-only edits ask here too.
         const int nID = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
         for (const CControlTemplate& control : m_template.controls) {
             if (control.nID != nID || control.nKind != CONTROL_LNOTE)

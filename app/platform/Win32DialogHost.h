@@ -28,7 +28,8 @@
 // HKCU\Software\Routemill\SECTION. Text lines with SS_PATHELLIPSIS show a long
 // path with folders left out of its middle (the window system's own path
 // ellipsis), note lines (CONTROL_LNOTE) are grey and lose their end to "...";
-// both have their whole text as a tooltip.
+// both have their whole text as a tooltip. Note lines are read-only edits,
+// so that their text can be selected and copied.
 class CWin32DialogHost final : public IDialogHost {
 public:
     CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance);

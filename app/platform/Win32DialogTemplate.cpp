@@ -36,7 +36,24 @@ private:
 };
 
 constexpr WORD kButtonClass = 0x0080;
+constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
+
+// The predefined window class of a control, as the template names it.
+WORD ControlClass(const CControlTemplate& control)
+{
+    switch (control.nKind) {
+    case CONTROL_DEFPUSHBUTTON:
+    case CONTROL_PUSHBUTTON:
+        return kButtonClass;
+    case CONTROL_LNOTE:
+        return kEditClass;
+    case CONTROL_LTEXT:
+    case CONTROL_PICTURE:
+        break;
+    }
+    return kStaticClass;
+}
 
 // Dots per inch of the system (of the primary screen when the process started).
 int SystemDpi()
@@ -58,15 +75,15 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
         return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     case CONTROL_PICTURE:
         return WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
-    case CONTROL_LTEXT:
     case CONTROL_LNOTE:
+        // Its text can be selected and copied; no frame, no tab stop.
+        return WS_CHILD | WS_VISIBLE | WS_GROUP | ES_LEFT | ES_READONLY | ES_AUTOHSCROLL;
+    case CONTROL_LTEXT:
         break;
     }
     // A text line shows its text as it is: "&" in a file name is no mnemonic.
     DWORD nStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX;
-    if (control.nKind == CONTROL_LNOTE)
-        nStyle |= SS_ENDELLIPSIS;
-    else if (control.nStyle & SS_PATHELLIPSIS)
+    if (control.nStyle & SS_PATHELLIPSIS)
         nStyle |= SS_PATHELLIPSIS;
     // A line with a tooltip takes the mouse.
     if (IsTooltipLine(control))
@@ -123,8 +140,7 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
         writer.Short(control.cy);
         writer.Dword(static_cast<DWORD>(control.nID));
         writer.Word(0xFFFF);
-        const bool bText = control.nKind != CONTROL_PUSHBUTTON && control.nKind != CONTROL_DEFPUSHBUTTON;
-        writer.Word(bText ? kStaticClass : kButtonClass);
+        writer.Word(ControlClass(control));
         writer.String(Widen(control.pszText));
         writer.Word(0);  // no creation data
     }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "TestFiles.h"
 #include "app/RoutemillDlg.h"
 #include "app/platform/Win32DialogHost.h"
+#include "readers/DescribeRefusedInput.h"
 #include "res/DialogTemplate.h"
 
 namespace {
@@ -186,15 +189,21 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
             const LONG_PTR nControlStyle = GetWindowLongPtrW(hControl, GWL_STYLE);
             wchar_t className[16] = {};
             GetClassNameW(hControl, className, 16);
-            if (control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE) {
+            if (control.nKind == CONTROL_LTEXT) {
                 EXPECT_STREQ(className, L"Static");
                 EXPECT_FALSE(nControlStyle & WS_TABSTOP);
                 // A file name with "&" shows the "&".
                 EXPECT_TRUE(nControlStyle & SS_NOPREFIX);
                 const LONG_PTR nEllipsis = nControlStyle & SS_ELLIPSISMASK;
-                EXPECT_EQ(nEllipsis, control.nKind == CONTROL_LNOTE             ? SS_ENDELLIPSIS
-                                     : (control.nStyle & SS_PATHELLIPSIS) != 0 ? SS_PATHELLIPSIS
-                                                                                : 0);
+                EXPECT_EQ(nEllipsis, (control.nStyle & SS_PATHELLIPSIS) != 0 ? SS_PATHELLIPSIS : 0);
+            } else if (control.nKind == CONTROL_LNOTE) {
+                // Text to select and copy, that looks like the lines around it.
+                EXPECT_STREQ(className, L"Edit");
+                EXPECT_FALSE(nControlStyle & WS_TABSTOP);
+                EXPECT_TRUE(nControlStyle & ES_READONLY);
+                EXPECT_TRUE(nControlStyle & ES_AUTOHSCROLL);
+                EXPECT_FALSE(nControlStyle & (WS_BORDER | ES_MULTILINE));
+                EXPECT_FALSE(GetWindowLongPtrW(hControl, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
             } else if (control.nKind == CONTROL_PICTURE) {
                 EXPECT_STREQ(className, L"Static");
                 EXPECT_FALSE(nControlStyle & WS_TABSTOP);
@@ -359,6 +368,123 @@ TEST(Win32DialogHost, PathAndNoteLinesHaveTheirWholeTextAsTooltip)
         SendMessageW(hToolTip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&toolInfo));
         EXPECT_EQ(Narrow(text), strInput);
     });
+}
+
+namespace {
+
+std::string ClipboardText()
+{
+    std::string strText;
+    if (!OpenClipboard(nullptr))
+        return "(the clipboard did not open)";
+    if (HANDLE hData = GetClipboardData(CF_UNICODETEXT)) {
+        strText = Narrow(static_cast<const wchar_t*>(GlobalLock(hData)));
+        GlobalUnlock(hData);
+    }
+    CloseClipboard();
+    return strText;
+}
+
+double Luminance(COLORREF colour)
+{
+    const auto linear = [](BYTE n) {
+        const double d = n / 255.0;
+        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
+}
+
+// The contrast ratio of two colours, 1 to 21 (WCAG).
+double Contrast(COLORREF a, COLORREF b)
+{
+    const double dA = Luminance(a), dB = Luminance(b);
+    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+}
+
+}  // namespace
+
+// The reason for a refused input can be selected and copied whole, as the
+// mouse and Ctrl+C do, though it is too long for its line.
+TEST(Win32DialogHost, ReasonLineCanBeSelectedAndCopiedWhole)
+{
+    CTempDir dir;
+    const std::string strPlan = InDir(dir, "classic mac.pln");
+    // Lines that end in CR alone: the reason quotes the start of the first.
+    WriteFileBytes(strPlan, std::string(kUnicodeName) + " EGLL WOTAN MAYFIELD DOVER LFPG\rEGLL\rLFPG\r");
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = strPlan;
+    RunDialog(dlg, [&](HWND hWnd) {
+        ASSERT_EQ(ItemText(hWnd, IDC_INPUT_STATUS), kInvalid);
+        const std::string strReason = ItemText(hWnd, IDC_INPUT_REASON);
+        EXPECT_EQ(strReason, DescribeRefusedInput(strPlan));
+        HWND hLine = GetDlgItem(hWnd, IDC_INPUT_REASON);
+        HDC hDC = GetDC(hLine);
+        HGDIOBJ hOld = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hLine, WM_GETFONT, 0, 0)));
+        const std::wstring reason = Widen(strReason);
+        SIZE size{};
+        GetTextExtentPoint32W(hDC, reason.c_str(), static_cast<int>(reason.size()), &size);
+        SelectObject(hDC, hOld);
+        ReleaseDC(hLine, hDC);
+        RECT client{};
+        GetClientRect(hLine, &client);
+        ASSERT_GT(size.cx, client.right) << "the reason fits its line: " << strReason;
+
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
+        SendMessageW(hLine, EM_SETSEL, 0, -1);
+        SendMessageW(hLine, WM_COPY, 0, 0);
+        EXPECT_EQ(ClipboardText(), strReason);
+
+        // Only text to read: typing changes nothing.
+        SendMessageW(hLine, WM_CHAR, 'x', 0);
+        SendMessageW(hLine, WM_CUT, 0, 0);
+        EXPECT_EQ(ItemText(hWnd, IDC_INPUT_REASON), strReason);
+    });
+}
+
+// The note lines read at 4.5:1 or more on the dialog's face: the theme's
+// grey where it reads so, else taken towards the text colour.
+TEST(Win32DialogHost, NoteLinesReadWellInEveryTheme)
+{
+    struct {
+        const char* pszName;
+        COLORREF face, grey, text;
+        bool bGreyKept;
+    } const rows[] = {
+        {"light grey on light face, 3.9:1", RGB(0xef, 0xef, 0xef), RGB(0x7a, 0x7a, 0x7a), RGB(0, 0, 0), false},
+        {"dark theme, dim grey", RGB(0x20, 0x20, 0x20), RGB(0x60, 0x60, 0x60), RGB(0xff, 0xff, 0xff), false},
+        {"high contrast black", RGB(0, 0, 0), RGB(0x3f, 0xf2, 0x3f), RGB(0xff, 0xff, 0xff), true},
+        {"high contrast white", RGB(0xff, 0xff, 0xff), RGB(0x60, 0x00, 0x00), RGB(0, 0, 0), true},
+    };
+    const INT elements[] = {COLOR_BTNFACE, COLOR_GRAYTEXT, COLOR_BTNTEXT};
+    COLORREF saved[3];
+    for (size_t i = 0; i < 3; ++i)
+        saved[i] = GetSysColor(elements[i]);
+
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [&](HWND hWnd) {
+        HDC hDC = CreateCompatibleDC(nullptr);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.pszName);
+            const COLORREF colours[] = {row.face, row.grey, row.text};
+            ASSERT_TRUE(SetSysColors(3, elements, colours));
+            for (const int nID : {IDC_INPUT_REASON, IDC_RESULT_REASON}) {
+                SCOPED_TRACE(nID);
+                // What the read-only edit asks for when it paints.
+                SetTextColor(hDC, RGB(1, 2, 3));
+                SendMessageW(hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hDC),
+                             reinterpret_cast<LPARAM>(GetDlgItem(hWnd, nID)));
+                const COLORREF text = GetTextColor(hDC);
+                EXPECT_EQ(GetBkColor(hDC), row.face);
+                EXPECT_GE(Contrast(text, row.face), 4.5);
+                EXPECT_EQ(text == row.grey, row.bGreyKept);
+            }
+        }
+        DeleteDC(hDC);
+    });
+    SetSysColors(3, elements, saved);
 }
 
 // Convert over the output of another input asks first, in the words of the

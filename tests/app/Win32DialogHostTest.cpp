@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -483,6 +484,79 @@ TEST(Win32DialogHost, NoteLinesReadWellInEveryTheme)
             }
         }
         DeleteDC(hDC);
+    });
+    SetSysColors(3, elements, saved);
+}
+
+namespace {
+
+// How many pixels of the control nID, as it paints itself, are of each colour.
+std::map<COLORREF, int> PaintedColours(HWND hWnd, int nID)
+{
+    HWND hControl = GetDlgItem(hWnd, nID);
+    RECT client{};
+    GetClientRect(hControl, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pPixels = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pPixels, nullptr, 0);
+    HDC hDC = CreateCompatibleDC(nullptr);
+    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    SendMessageW(hControl, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hDC), PRF_CLIENT);
+    GdiFlush();
+    std::map<COLORREF, int> colours;
+    const auto* pPixel = static_cast<const DWORD*>(pPixels);
+    for (LONG i = 0; i < client.right * client.bottom; ++i) {
+        const DWORD n = pPixel[i];
+        ++colours[RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF)];
+    }
+    SelectObject(hDC, hOld);
+    DeleteDC(hDC);
+    DeleteObject(hBitmap);
+    return colours;
+}
+
+}  // namespace
+
+// The route picture takes its colours from the system's, so that a high
+// contrast theme carries over: the sea in the window colour, the legs and
+// dots in the highlight colour, the labels in the window's text colour.
+TEST(Win32DialogHost, RoutePictureIsPaintedInTheSystemColours)
+{
+    struct {
+        const char* pszName;
+        COLORREF window, text, highlight;
+    } const rows[] = {
+        {"light", RGB(0xff, 0xff, 0xff), RGB(0, 0, 0), RGB(0x00, 0x78, 0xd7)},
+        {"high contrast black", RGB(0, 0, 0), RGB(0xff, 0xff, 0xff), RGB(0x1a, 0xeb, 0xff)},
+    };
+    const INT elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT};
+    COLORREF saved[3];
+    for (size_t i = 0; i < 3; ++i)
+        saved[i] = GetSysColor(elements[i]);
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        EXPECT_EQ(WindowText(GetDlgItem(hWnd, IDC_ROUTE_PICTURE)), ItemText(hWnd, IDC_ROUTE_SUMMARY));
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.pszName);
+            const COLORREF colours[] = {row.window, row.text, row.highlight};
+            ASSERT_TRUE(SetSysColors(3, elements, colours));
+            std::map<COLORREF, int> painted = PaintedColours(hWnd, IDC_ROUTE_PICTURE);
+            int nPixels = 0;
+            for (const auto& [colour, nCount] : painted)
+                nPixels += nCount;
+            // Mostly sea; the legs and the dots; the labels EGLL and LFPG.
+            EXPECT_GT(painted[row.window], nPixels / 4);
+            EXPECT_GT(painted[row.highlight], 100);
+            EXPECT_GT(painted[row.text], 20);
+        }
     });
     SetSysColors(3, elements, saved);
 }

@@ -10,6 +10,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "app/platform/Win32DialogControls.h"
 
 namespace {
@@ -55,6 +57,53 @@ RECT WindowRectForClient(HWND hWnd, int cx, int cy, UINT nDpi)
     const auto nExStyle = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
     if (!pAdjust || !pAdjust(&rect, nStyle, FALSE, nExStyle, nDpi))
         AdjustWindowRectEx(&rect, nStyle, FALSE, nExStyle);
+    return rect;
+}
+
+// The screen the mouse is on: where the user just started the program.
+HMONITOR MonitorUnderMouse()
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+}
+
+// The lowest the route picture gets to let the dialog fit its screen, in
+// dialog units.
+constexpr int kMinPictureHeight = 40;
+
+// How many dialog units to take off the picture's height so that the window,
+// nFrameHeight pixels higher than its client area, fits a work area
+// nWorkHeight pixels high with dialog units nBaseY pixels high; 0 when it fits
+// as the template has it. Never more than leaves the picture kMinPictureHeight
+// high: below that the window stays too high rather than showing no route.
+int PictureTrim(const CDialogTemplate& dlgTemplate, int nBaseY, int nFrameHeight, int nWorkHeight)
+{
+    const auto picture = std::find_if(dlgTemplate.controls.begin(), dlgTemplate.controls.end(),
+                                      [](const CControlTemplate& control) { return control.nKind == CONTROL_PICTURE; });
+    if (picture == dlgTemplate.controls.end() || nBaseY <= 0)
+        return 0;
+    const int nFitting = (nWorkHeight - nFrameHeight) * 8 / nBaseY;
+    return std::clamp(dlgTemplate.cy - nFitting, 0, std::max(0, picture->cy - kMinPictureHeight));
+}
+
+// Where a control goes, in dialog units: the template's place, with the
+// picture nTrim shorter and what lies below it nTrim higher up.
+RECT ControlUnits(const CDialogTemplate& dlgTemplate, const CControlTemplate& control, int nTrim)
+{
+    RECT rect{control.x, control.y, control.x + control.cx, control.y + control.cy};
+    if (!nTrim)
+        return rect;
+    for (const CControlTemplate& picture : dlgTemplate.controls) {
+        if (picture.nKind != CONTROL_PICTURE)
+            continue;
+        if (&control == &picture) {
+            rect.bottom -= nTrim;
+        } else if (control.y >= picture.y + picture.cy) {
+            rect.top -= nTrim;
+            rect.bottom -= nTrim;
+        }
+    }
     return rect;
 }
 
@@ -109,6 +158,11 @@ INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hWnd, UINT nMessage, WPARAM w
 
 BOOL CWin32DialogHost::OnInitDialog()
 {
+    // Before the dialog asks how large its picture is: the height that the
+    // screen it opens on leaves (a laptop's at 150 %).
+    RECT base{0, 0, 4, 8};
+    MapDialogRect(m_hWnd, &base);
+    FitToScreen(MonitorUnderMouse(), base.right, base.bottom);
     for (const CControlTemplate& control : m_template.controls) {
         if (control.nKind == CONTROL_LNOTE)
             MakeNoteLine(GetDlgItem(m_hWnd, control.nID));
@@ -246,21 +300,16 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     const int nBaseX = (letters.cx / 26 + 1) / 2;
     const int nBaseY = metrics.tmHeight;
 
-    // Every control where the template puts it, in the new font.
-    for (const CControlTemplate& control : m_template.controls) {
-        HWND hControl = GetDlgItem(m_hWnd, control.nID);
-        SetWindowPos(hControl, nullptr, MulDiv(control.x, nBaseX, 4), MulDiv(control.y, nBaseY, 8),
-                     MulDiv(control.cx, nBaseX, 4), MulDiv(control.cy, nBaseY, 8), SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(hControl, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
-    }
+    // Every control in the new font, where the template puts it, and the
+    // window where the system suggests, around the template's client area:
+    // with a picture as high as the new screen leaves.
+    for (const CControlTemplate& control : m_template.controls)
+        SendMessageW(GetDlgItem(m_hWnd, control.nID), WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
     if (m_hFont)
         DeleteObject(m_hFont);
     m_hFont = hFont;
-
-    // The window where the system suggests, around the template's client area.
-    const RECT window = WindowRectForClient(m_hWnd, MulDiv(m_template.cx, nBaseX, 4), MulDiv(m_template.cy, nBaseY, 8), nDpi);
-    SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, window.right - window.left, window.bottom - window.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitToScreen(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), nBaseX, nBaseY, true);
 
     // Tooltips as wide as the new screen allows; the path lines drawn again,
     // which elides each path anew to its line's new width.
@@ -269,14 +318,37 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     LoadIcons();
 }
 
-void CWin32DialogHost::CentreOnScreen()
+void CWin32DialogHost::FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll)
 {
-    // The screen the mouse is on: where the user just started the program.
-    POINT cursor{};
-    GetCursorPos(&cursor);
     MONITORINFO monitorInfo{};
     monitorInfo.cbSize = sizeof monitorInfo;
-    if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &monitorInfo))
+    int nTrim = m_nPictureTrim;
+    if (GetMonitorInfoW(hMonitor, &monitorInfo)) {
+        const RECT frame = WindowRectForClient(m_hWnd, 0, 0, m_nDpi);
+        nTrim = PictureTrim(m_template, nBaseY, frame.bottom - frame.top,
+                            monitorInfo.rcWork.bottom - monitorInfo.rcWork.top);
+    }
+    if (nTrim == m_nPictureTrim && !bPlaceAll)
+        return;
+    m_nPictureTrim = nTrim;
+
+    for (const CControlTemplate& control : m_template.controls) {
+        const RECT units = ControlUnits(m_template, control, m_nPictureTrim);
+        SetWindowPos(GetDlgItem(m_hWnd, control.nID), nullptr, MulDiv(units.left, nBaseX, 4),
+                     MulDiv(units.top, nBaseY, 8), MulDiv(units.right - units.left, nBaseX, 4),
+                     MulDiv(units.bottom - units.top, nBaseY, 8), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const RECT window = WindowRectForClient(m_hWnd, MulDiv(m_template.cx, nBaseX, 4),
+                                            MulDiv(m_template.cy - m_nPictureTrim, nBaseY, 8), m_nDpi);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWin32DialogHost::CentreOnScreen()
+{
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    if (!GetMonitorInfoW(MonitorUnderMouse(), &monitorInfo))
         return;
     const RECT& work = monitorInfo.rcWork;
     RECT window{};

@@ -88,6 +88,11 @@ private:
     void CreateToolTips();
     void SetToolTipWidth(HMONITOR hMonitor);
     void LoadIcons();
+    // Takes height off the route picture when the window, with dialog units
+    // of nBaseX by nBaseY pixels, would be higher than the work area of
+    // hMonitor, and gives it back when it fits; places the controls and sizes
+    // the window when that changes, or always with bPlaceAll.
+    void FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll = false);
     void CentreOnScreen();
     void OnDpiChanged(UINT nDpi, const RECT& suggested);
 
@@ -98,6 +103,7 @@ private:
     HWND m_hToolTip = nullptr;
     CFont m_font;                // the dialog's font
     UINT m_nDpi = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
+    int m_nPictureTrim = 0;      // dialog units taken off the picture's height to fit the screen
     HFONT m_hFont = nullptr;     // the font at m_nDpi once it changed; else the dialog manager's
     int m_nIconID = 0;  // 0: none set
     HICON m_hIconBig = nullptr;

@@ -725,6 +725,27 @@ TEST(Win32DialogHost, PathLinesAreCentredOnTheirButtons)
     });
 }
 
+namespace {
+
+// Where Windows puts a window moved to a screen of nDpi: its client area
+// client96 at 96 DPI, scaled. At the work area's top left, so that the window
+// manager leaves the window where it is put.
+RECT SuggestedRect(HWND hWnd, const RECT& client96, int nDpi)
+{
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    GetMonitorInfoW(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitorInfo);
+    const RECT& work = monitorInfo.rcWork;
+    return {work.left, work.top, work.left + MulDiv(client96.right, nDpi, 96), work.top + MulDiv(client96.bottom, nDpi, 96)};
+}
+
+LONG Height(const RECT& rect)
+{
+    return rect.bottom - rect.top;
+}
+
+}  // namespace
+
 // Moved to a screen of another DPI, the dialog scales its font, controls and
 // size with it, keeps every text whole, and works out its tooltips' width
 // again; the path lines, drawn again at their new width, elide anew.
@@ -757,10 +778,7 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
         for (const int nDpi : {144, 192}) {
             SCOPED_TRACE(nDpi);
             SendMessageW(hToolTip, TTM_SETMAXTIPWIDTH, 0, 1);
-            RECT window{};
-            GetWindowRect(hWnd, &window);
-            RECT suggested{window.left, window.top, window.left + MulDiv(window.right - window.left, nDpi, 96),
-                           window.top + MulDiv(window.bottom - window.top, nDpi, 96)};
+            const RECT suggested = SuggestedRect(hWnd, client96, nDpi);
             SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(nDpi, nDpi), reinterpret_cast<LPARAM>(&suggested));
 
             // The font and every length grow with the DPI, give or take rounding.
@@ -773,6 +791,7 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
             RECT client{};
             GetClientRect(hWnd, &client);
             EXPECT_NEAR(client.right, MulDiv(client96.right, nDpi, 96), 0.1 * client.right);
+            RECT window{};
             GetWindowRect(hWnd, &window);
             EXPECT_EQ(window.left, suggested.left);
             EXPECT_EQ(window.top, suggested.top);
@@ -784,4 +803,75 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
             EXPECT_NEAR(path.right - path.left, MulDiv(path96.right - path96.left, nDpi, 96), 0.1 * (path.right - path.left));
         }
     });
+}
+
+// On a 1366x768 screen less its taskbar (the test's display), at 150 % and
+// in a font as large as Windows' own there (Segoe UI 9 at 144 DPI: dialog
+// units of 10 by 24 pixels), the dialog fits: the route picture gives up
+// height, what lies below it moves up, the other controls keep their places.
+// Back at 100 % the picture has its whole height again.
+TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
+{
+    const NONCLIENTMETRICSW saved = Metrics();
+    NONCLIENTMETRICSW metrics = saved;
+    wcscpy(metrics.lfMessageFont.lfFaceName, L"Segoe UI");
+    HDC hScreen = GetDC(nullptr);
+    metrics.lfMessageFont.lfHeight = -MulDiv(10, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, hScreen);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        MONITORINFO monitorInfo{};
+        monitorInfo.cbSize = sizeof monitorInfo;
+        GetMonitorInfoW(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitorInfo);
+        const RECT work = monitorInfo.rcWork;
+        ASSERT_EQ(ToString(work), "0,0 1366,728") << "run on a 1366x768 screen with a 40-pixel taskbar "
+                                                      "(ROUTEMILL_SCREEN, ROUTEMILL_TASKBAR of scripts/with-display)";
+        RECT window96{}, client96{};
+        GetWindowRect(hWnd, &window96);
+        GetClientRect(hWnd, &client96);
+        const RECT picture96 = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_EQ(ToString(picture96), ToString(DialogUnitsRect(hWnd, 7, 120, 406, 108)));
+
+        const RECT suggested = SuggestedRect(hWnd, client96, 144);
+        SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        // The font is no smaller than Windows' own at 150 %.
+        HDC hDC = GetDC(hWnd);
+        HGDIOBJ hOld = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(hWnd, IDOK), WM_GETFONT, 0, 0)));
+        TEXTMETRICW textMetrics{};
+        GetTextMetricsW(hDC, &textMetrics);
+        SIZE letters{};
+        GetTextExtentPoint32W(hDC, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+        SelectObject(hDC, hOld);
+        ReleaseDC(hWnd, hDC);
+        ASSERT_GE((letters.cx / 26 + 1) / 2, 10);
+        ASSERT_GE(textMetrics.tmHeight, 24);
+
+        RECT window{};
+        GetWindowRect(hWnd, &window);
+        EXPECT_LE(window.right - window.left, 1366);
+        EXPECT_LE(Height(window), 728);
+        EXPECT_GE(window.top, work.top);
+        EXPECT_LE(window.bottom, work.bottom);
+        ExpectNothingCutOff(hWnd);
+        // Only the picture is lower: at most by what the window had too much.
+        const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_LT(Height(picture), MulDiv(Height(picture96), 144, 96));
+        EXPECT_GT(Height(picture), MulDiv(Height(picture96), 144, 96) / 2);
+        // The summary right under it, as before.
+        const RECT summary = ControlRectInDialog(hWnd, IDC_ROUTE_SUMMARY);
+        EXPECT_GE(summary.top, picture.bottom);
+        EXPECT_LE(summary.top - picture.bottom, textMetrics.tmHeight / 2);
+
+        // Back on a screen at 100 %: the dialog as it was.
+        const RECT back = SuggestedRect(hWnd, client96, 96);
+        SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
+        GetWindowRect(hWnd, &window);
+        EXPECT_EQ(window.right - window.left, window96.right - window96.left);
+        EXPECT_EQ(Height(window), Height(window96));
+        EXPECT_EQ(Height(ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE)), Height(picture96));
+    });
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
 }

@@ -1,6 +1,6 @@
 // The Win32 host's window: the modal dialog and its messages (buttons,
 // dropped files, tooltips, the note lines' colour, a change of DPI), its
-// icons and its place on the screen. The template it is built from, the file
+// icons, and its place and height on the screen. The template it is built from, the file
 // dialogs, the settings and the route picture have files of their own
 // (Win32DialogTemplate.cpp, Win32FileDialogs.cpp, Win32Settings.cpp,
 // Win32RoutePicture.cpp).
@@ -213,8 +213,7 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 
     case WM_CTLCOLORSTATIC: {
-        // Note lines in a quieter colour than the text, still easy to read;
-        // read-only edits ask here too.
+        // Note lines in a quieter colour than the text, still easy to read.
         const int nID = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
         for (const CControlTemplate& control : m_template.controls) {
             if (control.nID != nID || control.nKind != CONTROL_LNOTE)

@@ -23,7 +23,9 @@
 // ellipses.
 //
 // The dialog's texts are UTF-8; the host speaks UTF-16 to Windows. It opens
-// centred on the work area of the screen the mouse is on; its file dialogs
+// centred on the work area of the screen the mouse is on; where that is too
+// low for it (1366x768 at 150 %), the route picture is made lower, down to
+// 40 dialog units, and what lies below it moves up. Its file dialogs
 // are the common item dialogs; its settings are values under
 // HKCU\Software\Routemill\SECTION. Text lines with SS_PATHELLIPSIS show a long
 // path with folders left out of its middle (the window system's own path

@@ -875,3 +875,38 @@ TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
     });
     SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
 }
+
+// A dialog too high for its screen as the template has it (here in a large
+// message font, as with Windows' larger text) opens whole on the screen, with
+// a lower picture.
+TEST(Win32DialogHost, DialogOpensFittingAScreenTooLowForIt)
+{
+    const NONCLIENTMETRICSW saved = Metrics();
+    NONCLIENTMETRICSW metrics = saved;
+    HDC hScreen = GetDC(nullptr);
+    metrics.lfMessageFont.lfHeight = -MulDiv(15, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, hScreen);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        MONITORINFO monitorInfo{};
+        monitorInfo.cbSize = sizeof monitorInfo;
+        GetMonitorInfoW(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitorInfo);
+        const RECT& work = monitorInfo.rcWork;
+        // Too high for the screen as the template has it.
+        ASSERT_GT(Height(DialogUnitsRect(hWnd, 0, 0, g_routemillDialog.cx, g_routemillDialog.cy)), Height(work));
+
+        RECT window{};
+        GetWindowRect(hWnd, &window);
+        EXPECT_GE(window.top, work.top);
+        EXPECT_LE(window.bottom, work.bottom);
+        ExpectNothingCutOff(hWnd);
+        const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_LT(Height(picture), Height(DialogUnitsRect(hWnd, 7, 120, 406, 108)));
+        // The controls above the picture where the template puts them.
+        EXPECT_EQ(ToString(ControlRectInDialog(hWnd, IDC_CONVERT)), ToString(DialogUnitsRect(hWnd, 7, 99, 170, 14)));
+    });
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
+}

@@ -1,100 +1,23 @@
+// The Win32 host's window: the modal dialog and its messages (buttons,
+// dropped files, tooltips, the note lines' colour, a change of DPI), its
+// icons, and its place and height on the screen. The template it is built from, the file
+// dialogs, the settings and the route picture have files of their own
+// (Win32DialogTemplate.cpp, Win32FileDialogs.cpp, Win32Settings.cpp,
+// Win32RoutePicture.cpp).
+
 #include "app/platform/Win32DialogHost.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <shobjidl.h>
 
 #include <algorithm>
-#include <cmath>
-#include <filesystem>
+
+#include "app/platform/Win32DialogControls.h"
 
 namespace {
 
 // Runs the first task that PostTask queued.
 constexpr UINT kRunTaskMessage = WM_APP + 1;
-
-// Where the settings are kept: a key for each section under this one.
-constexpr wchar_t kSettingsKey[] = L"Software\\Routemill";
-
-std::wstring SettingsKey(const std::string& strSection)
-{
-    return std::wstring(kSettingsKey) + L"\\" + Widen(strSection);
-}
-
-bool IsTooltipLine(const CControlTemplate& control)
-{
-    return control.nKind == CONTROL_LNOTE || (control.nKind == CONTROL_LTEXT && (control.nStyle & SS_PATHELLIPSIS));
-}
-
-double Luminance(COLORREF colour)
-{
-    const auto linear = [](BYTE n) {
-        const double d = n / 255.0;
-        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
-}
-
-double Contrast(COLORREF a, COLORREF b)
-{
-    const double dA = Luminance(a), dB = Luminance(b);
-    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
-}
-
-// The grey of disabled text, taken towards the text colour as far as it must
-// be to read at 4.5:1 on the dialog's face (high-contrast themes included).
-COLORREF QuietTextColour()
-{
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
-    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
-    for (int nStep = 0; nStep <= 20; ++nStep) {
-        const auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(a + (b - a) * nStep / 20); };
-        const COLORREF colour = RGB(mix(GetRValue(grey), GetRValue(text)), mix(GetGValue(grey), GetGValue(text)),
-                                    mix(GetBValue(grey), GetBValue(text)));
-        if (Contrast(colour, face) >= 4.5)
-            return colour;
-    }
-    return text;
-}
-
-bool IsFolder(const std::wstring& path)
-{
-    const DWORD nAttributes = GetFileAttributesW(path.c_str());
-    return nAttributes != INVALID_FILE_ATTRIBUTES && (nAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Owns one reference to a COM object.
-template <class T>
-class CComRef {
-public:
-    CComRef() = default;
-    ~CComRef()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    CComRef(const CComRef&) = delete;
-    CComRef& operator=(const CComRef&) = delete;
-
-    T* operator->() const { return m_p; }
-    T* Get() const { return m_p; }
-    T** operator&() { return &m_p; }
-
-private:
-    T* m_p = nullptr;
-};
-
-// Lets the file dialog open in folder, when it is one.
-void SetDialogFolder(IFileDialog& dialog, const std::wstring& folder)
-{
-    if (folder.empty() || !IsFolder(folder))
-        return;
-    CComRef<IShellItem> item;
-    if (SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_IShellItem,
-                                              reinterpret_cast<void**>(&item))))
-        dialog.SetFolder(item.Get());
-}
 
 // Dots per inch of the window's screen (per-monitor aware), else of the
 // system. GetDpiForWindow is looked up so that the program still starts on
@@ -112,45 +35,6 @@ UINT WindowDpi(HWND hWnd)
     const int nDpi = GetDeviceCaps(hDC, LOGPIXELSY);
     ReleaseDC(hWnd, hDC);
     return nDpi > 0 ? static_cast<UINT>(nDpi) : USER_DEFAULT_SCREEN_DPI;
-}
-
-// The words of an extended dialog template, as the dialog manager reads them.
-class CTemplateWriter {
-public:
-    void Word(unsigned nValue) { m_words.push_back(static_cast<WORD>(nValue)); }
-    void Dword(DWORD nValue)
-    {
-        Word(nValue & 0xFFFF);
-        Word(nValue >> 16);
-    }
-    void Short(int nValue) { Word(static_cast<WORD>(static_cast<short>(nValue))); }
-    void String(const std::wstring& text)
-    {
-        m_words.insert(m_words.end(), text.begin(), text.end());
-        Word(0);
-    }
-    // Each control starts on a DWORD boundary.
-    void AlignDword()
-    {
-        if (m_words.size() % 2)
-            Word(0);
-    }
-    std::vector<WORD> Take() { return std::move(m_words); }
-
-private:
-    std::vector<WORD> m_words;
-};
-
-constexpr WORD kButtonClass = 0x0080;
-constexpr WORD kStaticClass = 0x0082;
-
-// Dots per inch of the system (of the primary screen when the process started).
-int SystemDpi()
-{
-    HDC hDC = GetDC(nullptr);
-    const int nDpi = GetDeviceCaps(hDC, LOGPIXELSY);
-    ReleaseDC(nullptr, hDC);
-    return nDpi > 0 ? nDpi : USER_DEFAULT_SCREEN_DPI;
 }
 
 // A Windows 10 (1703) function, looked up so that the program still starts
@@ -179,6 +63,53 @@ RECT WindowRectForClient(HWND hWnd, int cx, int cy, UINT nDpi)
     return rect;
 }
 
+// The screen the mouse is on: where the user just started the program.
+HMONITOR MonitorUnderMouse()
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+}
+
+// The lowest the route picture gets to let the dialog fit its screen, in
+// dialog units.
+constexpr int kMinPictureHeight = 40;
+
+// How many dialog units to take off the picture's height so that the window,
+// nFrameHeight pixels higher than its client area, fits a work area
+// nWorkHeight pixels high with dialog units nBaseY pixels high; 0 when it fits
+// as the template has it. Never more than leaves the picture kMinPictureHeight
+// high: below that the window stays too high rather than showing no route.
+int PictureTrim(const CDialogTemplate& dlgTemplate, int nBaseY, int nFrameHeight, int nWorkHeight)
+{
+    const auto picture = std::find_if(dlgTemplate.controls.begin(), dlgTemplate.controls.end(),
+                                      [](const CControlTemplate& control) { return control.nKind == CONTROL_PICTURE; });
+    if (picture == dlgTemplate.controls.end() || nBaseY <= 0)
+        return 0;
+    const int nFitting = (nWorkHeight - nFrameHeight) * 8 / nBaseY;
+    return std::clamp(dlgTemplate.cy - nFitting, 0, std::max(0, picture->cy - kMinPictureHeight));
+}
+
+// Where a control goes, in dialog units: the template's place, with the
+// picture nTrim shorter and what lies below it nTrim higher up.
+RECT ControlUnits(const CDialogTemplate& dlgTemplate, const CControlTemplate& control, int nTrim)
+{
+    RECT rect{control.x, control.y, control.x + control.cx, control.y + control.cy};
+    if (!nTrim)
+        return rect;
+    for (const CControlTemplate& picture : dlgTemplate.controls) {
+        if (picture.nKind != CONTROL_PICTURE)
+            continue;
+        if (&control == &picture) {
+            rect.bottom -= nTrim;
+        } else if (control.y >= picture.y + picture.cy) {
+            rect.top -= nTrim;
+            rect.bottom -= nTrim;
+        }
+    }
+    return rect;
+}
+
 }  // namespace
 
 CWin32DialogHost::CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance)
@@ -194,101 +125,6 @@ CWin32DialogHost::~CWin32DialogHost()
         DestroyIcon(m_hIconBig);
     if (m_hIconSmall)
         DestroyIcon(m_hIconSmall);
-}
-
-DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
-{
-    switch (control.nKind) {
-    case CONTROL_DEFPUSHBUTTON:
-        return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-    case CONTROL_PUSHBUTTON:
-        return WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    case CONTROL_PICTURE:
-        return WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
-    case CONTROL_LTEXT:
-    case CONTROL_LNOTE:
-        break;
-    }
-    // A text line shows its text as it is: "&" in a file name is no mnemonic.
-    DWORD nStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX;
-    if (control.nKind == CONTROL_LNOTE)
-        nStyle |= SS_ENDELLIPSIS;
-    else if (control.nStyle & SS_PATHELLIPSIS)
-        nStyle |= SS_PATHELLIPSIS;
-    // A line with a tooltip takes the mouse.
-    if (IsTooltipLine(control))
-        nStyle |= SS_NOTIFY;
-    return nStyle;
-}
-
-CWin32DialogHost::CFont CWin32DialogHost::MessageFont(const CDialogTemplate& dlgTemplate)
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)
-        || !metrics.lfMessageFont.lfFaceName[0] || !metrics.lfMessageFont.lfHeight)
-        return {Widen(dlgTemplate.pszFontFace), dlgTemplate.nPointSize};
-    const LOGFONTW& logFont = metrics.lfMessageFont;
-    // A height below 0 is the character height, above 0 the cell's: points
-    // are the character height.
-    const int nPointSize = MulDiv(logFont.lfHeight < 0 ? -logFont.lfHeight : logFont.lfHeight, 72, SystemDpi());
-    return {logFont.lfFaceName, nPointSize > 0 ? nPointSize : dlgTemplate.nPointSize,
-            logFont.lfWeight ? static_cast<int>(logFont.lfWeight) : FW_NORMAL, logFont.lfItalic != 0, logFont.lfCharSet};
-}
-
-std::string CWin32DialogHost::FilterLabel(const CFileFilter& filter)
-{
-    const size_t nOpen = filter.strName.find('(');
-    if (nOpen == std::string::npos)
-        return filter.strName;
-    std::string strPatterns = filter.strPatterns;
-    for (char& c : strPatterns) {
-        if (c == ';')
-            c = ' ';
-    }
-    return filter.strName.substr(0, nOpen + 1) + strPatterns + ")";
-}
-
-std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemplate, const CFont& font)
-{
-    CTemplateWriter writer;
-    // DLGTEMPLATEEX: at (0, 0), centred once the window exists.
-    writer.Word(1);       // dlgVer
-    writer.Word(0xFFFF);  // signature
-    writer.Dword(0);      // helpID
-    writer.Dword(WS_EX_APPWINDOW);
-    writer.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
-    writer.Word(static_cast<unsigned>(dlgTemplate.controls.size()));
-    writer.Short(0);
-    writer.Short(0);
-    writer.Short(dlgTemplate.cx);
-    writer.Short(dlgTemplate.cy);
-    writer.Word(0);  // no menu
-    writer.Word(0);  // the dialog window class
-    writer.String(Widen(dlgTemplate.pszCaption));
-    writer.Word(static_cast<unsigned>(font.nPointSize));
-    writer.Word(static_cast<unsigned>(font.nWeight));
-    writer.Word((font.nCharSet << 8) | (font.bItalic ? 1 : 0));  // italic; character set
-    writer.String(font.face);
-
-    // DLGITEMTEMPLATEEX, in tab order.
-    for (const CControlTemplate& control : dlgTemplate.controls) {
-        writer.AlignDword();
-        writer.Dword(0);  // helpID
-        writer.Dword(0);  // exStyle
-        writer.Dword(ControlStyle(control));
-        writer.Short(control.x);
-        writer.Short(control.y);
-        writer.Short(control.cx);
-        writer.Short(control.cy);
-        writer.Dword(static_cast<DWORD>(control.nID));
-        writer.Word(0xFFFF);
-        const bool bText = control.nKind != CONTROL_PUSHBUTTON && control.nKind != CONTROL_DEFPUSHBUTTON;
-        writer.Word(bText ? kStaticClass : kButtonClass);
-        writer.String(Widen(control.pszText));
-        writer.Word(0);  // no creation data
-    }
-    return writer.Take();
 }
 
 int CWin32DialogHost::DoModal(HWND hWndOwner)
@@ -325,6 +161,15 @@ INT_PTR CALLBACK CWin32DialogHost::DialogProc(HWND hWnd, UINT nMessage, WPARAM w
 
 BOOL CWin32DialogHost::OnInitDialog()
 {
+    // Before the dialog asks how large its picture is: the height that the
+    // screen it opens on leaves (a laptop's at 150 %).
+    RECT base{0, 0, 4, 8};
+    MapDialogRect(m_hWnd, &base);
+    FitToScreen(MonitorUnderMouse(), base.right, base.bottom);
+    for (const CControlTemplate& control : m_template.controls) {
+        if (control.nKind == CONTROL_LNOTE)
+            MakeNoteLine(GetDlgItem(m_hWnd, control.nID));
+    }
     CreateToolTips();
     m_dlg.AttachHost(this);
     const bool bDefaultFocus = m_dlg.OnInitDialog();
@@ -470,21 +315,16 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     const int nBaseX = (letters.cx / 26 + 1) / 2;
     const int nBaseY = metrics.tmHeight;
 
-    // Every control where the template puts it, in the new font.
-    for (const CControlTemplate& control : m_template.controls) {
-        HWND hControl = GetDlgItem(m_hWnd, control.nID);
-        SetWindowPos(hControl, nullptr, MulDiv(control.x, nBaseX, 4), MulDiv(control.y, nBaseY, 8),
-                     MulDiv(control.cx, nBaseX, 4), MulDiv(control.cy, nBaseY, 8), SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(hControl, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
-    }
+    // Every control in the new font, where the template puts it, and the
+    // window where the system suggests, around the template's client area:
+    // with a picture as high as the new screen leaves.
+    for (const CControlTemplate& control : m_template.controls)
+        SendMessageW(GetDlgItem(m_hWnd, control.nID), WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
     if (m_hFont)
         DeleteObject(m_hFont);
     m_hFont = hFont;
-
-    // The window where the system suggests, around the template's client area.
-    const RECT window = WindowRectForClient(m_hWnd, MulDiv(m_template.cx, nBaseX, 4), MulDiv(m_template.cy, nBaseY, 8), nDpi);
-    SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, window.right - window.left, window.bottom - window.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FitToScreen(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), nBaseX, nBaseY, true);
 
     // Tooltips as wide as the new screen allows; the path lines drawn again,
     // which elides each path anew to its line's new width.
@@ -493,14 +333,37 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     LoadIcons();
 }
 
-void CWin32DialogHost::CentreOnScreen()
+void CWin32DialogHost::FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll)
 {
-    // The screen the mouse is on: where the user just started the program.
-    POINT cursor{};
-    GetCursorPos(&cursor);
     MONITORINFO monitorInfo{};
     monitorInfo.cbSize = sizeof monitorInfo;
-    if (!GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &monitorInfo))
+    int nTrim = m_nPictureTrim;
+    if (GetMonitorInfoW(hMonitor, &monitorInfo)) {
+        const RECT frame = WindowRectForClient(m_hWnd, 0, 0, m_nDpi);
+        nTrim = PictureTrim(m_template, nBaseY, frame.bottom - frame.top,
+                            monitorInfo.rcWork.bottom - monitorInfo.rcWork.top);
+    }
+    if (nTrim == m_nPictureTrim && !bPlaceAll)
+        return;
+    m_nPictureTrim = nTrim;
+
+    for (const CControlTemplate& control : m_template.controls) {
+        const RECT units = ControlUnits(m_template, control, m_nPictureTrim);
+        SetWindowPos(GetDlgItem(m_hWnd, control.nID), nullptr, MulDiv(units.left, nBaseX, 4),
+                     MulDiv(units.top, nBaseY, 8), MulDiv(units.right - units.left, nBaseX, 4),
+                     MulDiv(units.bottom - units.top, nBaseY, 8), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const RECT window = WindowRectForClient(m_hWnd, MulDiv(m_template.cx, nBaseX, 4),
+                                            MulDiv(m_template.cy - m_nPictureTrim, nBaseY, 8), m_nDpi);
+    SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWin32DialogHost::CentreOnScreen()
+{
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    if (!GetMonitorInfoW(MonitorUnderMouse(), &monitorInfo))
         return;
     const RECT& work = monitorInfo.rcWork;
     RECT window{};
@@ -547,108 +410,6 @@ std::string CWin32DialogHost::GetControlText(int nID) const
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hControl)), L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(hControl, text.data(), static_cast<int>(text.size() + 1))));
     return Narrow(text);
-}
-
-bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
-{
-    CComRef<IFileDialog> dialog;
-    if (FAILED(CoCreateInstance(choice.bOpenFileDialog ? CLSID_FileOpenDialog : CLSID_FileSaveDialog, nullptr,
-                                CLSCTX_INPROC_SERVER, IID_IFileDialog, reinterpret_cast<void**>(&dialog))))
-        return false;
-
-    FILEOPENDIALOGOPTIONS nOptions = 0;
-    dialog->GetOptions(&nOptions);
-    nOptions |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR;
-    if (choice.bOpenFileDialog)
-        nOptions |= FOS_FILEMUSTEXIST;
-    else if (choice.bOverwritePrompt)
-        nOptions |= FOS_OVERWRITEPROMPT;
-    else
-        nOptions &= ~static_cast<FILEOPENDIALOGOPTIONS>(FOS_OVERWRITEPROMPT);
-    dialog->SetOptions(nOptions);
-
-    dialog->SetTitle(Widen(choice.strTitle).c_str());
-    // Windows takes ";" between patterns, matches them without regard to
-    // case, and "*.*" takes every file, also one without an extension.
-    std::vector<std::wstring> filterTexts;
-    for (const CFileFilter& filter : choice.filters) {
-        filterTexts.push_back(Widen(FilterLabel(filter)));
-        filterTexts.push_back(Widen(filter.strPatterns));
-    }
-    std::vector<COMDLG_FILTERSPEC> filters;
-    for (size_t i = 0; i + 1 < filterTexts.size(); i += 2)
-        filters.push_back({filterTexts[i].c_str(), filterTexts[i + 1].c_str()});
-    if (!filters.empty()) {
-        dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
-        dialog->SetFileTypeIndex(1);
-    }
-    std::wstring defaultExt = Widen(choice.strDefaultExt);
-    if (!defaultExt.empty() && defaultExt.front() == L'.')
-        defaultExt.erase(0, 1);
-    if (!defaultExt.empty())
-        dialog->SetDefaultExtension(defaultExt.c_str());
-    SetDialogFolder(*dialog.Get(), Widen(choice.strInitialFolder));
-    if (!choice.strFileName.empty())
-        dialog->SetFileName(Widen(choice.strFileName).c_str());
-
-    const HRESULT hShown = dialog->Show(m_hWnd);
-    SetForegroundWindow(m_hWnd);  // the dialog keeps the focus, whatever the shell did
-    if (FAILED(hShown))
-        return false;  // cancelled
-    CComRef<IShellItem> result;
-    if (FAILED(dialog->GetResult(&result)))
-        return false;
-    PWSTR pszPath = nullptr;
-    if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &pszPath)) || !pszPath)
-        return false;
-    const std::wstring path = pszPath;
-    CoTaskMemFree(pszPath);
-    if (path.empty())
-        return false;
-    strPath = Narrow(path);
-    return true;
-}
-
-bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
-{
-    // The words of the save dialog's own question; No is the default.
-    const std::wstring name = std::filesystem::path(Widen(strPath)).filename().native();
-    const std::wstring text = name + L" already exists.\nDo you want to replace it?";
-    const bool bYes =
-        MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-    SetForegroundWindow(m_hWnd);
-    return bYes;
-}
-
-std::string CWin32DialogHost::GetProfileString(const std::string& strSection, const std::string& strEntry) const
-{
-    const std::wstring key = SettingsKey(strSection);
-    const std::wstring entry = Widen(strEntry);
-    DWORD cbSize = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, &cbSize)
-            != ERROR_SUCCESS
-        || cbSize < sizeof(wchar_t))
-        return {};
-    std::wstring value(cbSize / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), entry.c_str(), RRF_RT_REG_SZ, nullptr, value.data(), &cbSize)
-        != ERROR_SUCCESS)
-        return {};
-    value.resize(wcsnlen(value.c_str(), value.size()));
-    return Narrow(value);
-}
-
-void CWin32DialogHost::WriteProfileString(const std::string& strSection, const std::string& strEntry,
-                                          const std::string& strValue)
-{
-    HKEY hKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, SettingsKey(strSection).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &hKey, nullptr)
-        != ERROR_SUCCESS)
-        return;
-    const std::wstring value = Widen(strValue);
-    RegSetValueExW(hKey, Widen(strEntry).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(hKey);
 }
 
 void CWin32DialogHost::SetIcon(int nIconID)

@@ -26,12 +26,15 @@
 // ellipses.
 //
 // The dialog's texts are UTF-8; the host speaks UTF-16 to Windows. It opens
-// centred on the work area of the screen the mouse is on; its file dialogs
+// centred on the work area of the screen the mouse is on; where that is too
+// low for it (1366x768 at 150 %), the route picture is made lower, down to
+// 40 dialog units, and what lies below it moves up. Its file dialogs
 // are the common item dialogs; its settings are values under
 // HKCU\Software\Routemill\SECTION. Text lines with SS_PATHELLIPSIS show a long
 // path with folders left out of its middle (the window system's own path
 // ellipsis), note lines (CONTROL_LNOTE) are grey and lose their end to "...";
-// both have their whole text as a tooltip.
+// both have their whole text as a tooltip. Note lines are read-only edits,
+// so that their text can be selected and copied.
 class CWin32DialogHost final : public IDialogHost {
 public:
     CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance);
@@ -91,6 +94,11 @@ private:
     void CreateToolTips();
     void SetToolTipWidth(HMONITOR hMonitor);
     void LoadIcons();
+    // Takes height off the route picture when the window, with dialog units
+    // of nBaseX by nBaseY pixels, would be higher than the work area of
+    // hMonitor, and gives it back when it fits; places the controls and sizes
+    // the window when that changes, or always with bPlaceAll.
+    void FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll = false);
     void CentreOnScreen();
     void OnDpiChanged(UINT nDpi, const RECT& suggested);
 
@@ -101,6 +109,7 @@ private:
     HWND m_hToolTip = nullptr;
     CFont m_font;                // the dialog's font
     UINT m_nDpi = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
+    int m_nPictureTrim = 0;      // dialog units taken off the picture's height to fit the screen
     HFONT m_hFont = nullptr;     // the font at m_nDpi once it changed; else the dialog manager's
     int m_nIconID = 0;  // 0: none set
     HICON m_hIconBig = nullptr;

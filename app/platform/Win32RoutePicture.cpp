@@ -1,12 +1,21 @@
 // The route picture control on Win32 (CONTROL_PICTURE): an owner-drawn
-// static control painted with GDI in the system colours, so that high
-// contrast themes carry over. Its window text is the summary line, for
+// static control painted in the system colours, so that high contrast themes
+// carry over. Land, legs, dots and marks are drawn with GDI+ and
+// anti-aliased, the labels with GDI in the dialog's font; line widths and dot
+// sizes grow with the screen's DPI. Its window text is the summary line, for
 // screen readers.
 
 #include "app/platform/Win32DialogHost.h"
 
+// GDI+ needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
+#include <objidl.h>
+
+#include <gdiplus.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 
 #include "route/RoutePicture.h"
 
@@ -19,6 +28,32 @@ COLORREF Mix(COLORREF a, COLORREF b, double dShare)
         return static_cast<COLORREF>(std::lround(da + (db - da) * dShare)) << nShift;
     };
     return channel(0) | channel(8) | channel(16);
+}
+
+Gdiplus::Color ToColor(COLORREF colour)
+{
+    return Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+// GDI+ for this process: started when the first picture is painted, shut
+// down at exit, once every picture is gone.
+bool StartGdiplus()
+{
+    static const struct CSession {
+        ULONG_PTR nToken = 0;
+        bool bStarted = false;
+        CSession()
+        {
+            const Gdiplus::GdiplusStartupInput input;
+            bStarted = Gdiplus::GdiplusStartup(&nToken, &input, nullptr) == Gdiplus::Ok;
+        }
+        ~CSession()
+        {
+            if (bStarted)
+                Gdiplus::GdiplusShutdown(nToken);
+        }
+    } session;
+    return session.bStarted;
 }
 
 // A GDI object selected into a DC for a scope, then deleted.
@@ -39,11 +74,85 @@ private:
     HGDIOBJ m_hOld;
 };
 
-void PaintPicture(HDC hDC, const RECT& area, const CRoutePicture& picture, HFONT hFont)
+// Land, legs, dots and the marks' rings, smooth, drawn straight into the
+// pixels of a top-down 32-bit DIB of nWidth by nHeight; false when GDI+
+// cannot draw.
+bool PaintShapes(void* pPixels, int nWidth, int nHeight, const CRoutePicture& picture, double dDpiScale,
+                 const std::function<Gdiplus::PointF(const CPicturePoint&)>& place)
 {
+    if (!StartGdiplus())
+        return false;
+    Gdiplus::Bitmap surface(nWidth, nHeight, nWidth * 4, PixelFormat32bppRGB, static_cast<BYTE*>(pPixels));
+    Gdiplus::Graphics graphics(&surface);
+    if (surface.GetLastStatus() != Gdiplus::Ok || graphics.GetLastStatus() != Gdiplus::Ok)
+        return false;
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+
     const COLORREF sea = GetSysColor(COLOR_WINDOW);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF route = GetSysColor(COLOR_HIGHLIGHT);
+    const auto width = [&](double dPixels) { return static_cast<Gdiplus::REAL>(dPixels * dDpiScale); };
+
+    // Land: every outline in one path, its holes left open.
+    std::vector<Gdiplus::PointF> points;
+    Gdiplus::GraphicsPath land(Gdiplus::FillModeAlternate);
+    for (const auto& outline : picture.land) {
+        if (outline.size() < 3)
+            continue;
+        points.clear();
+        for (const CPicturePoint& point : outline)
+            points.push_back(place(point));
+        land.AddPolygon(points.data(), static_cast<INT>(points.size()));
+    }
+    const Gdiplus::SolidBrush landBrush(ToColor(Mix(sea, text, 0.12)));
+    const Gdiplus::Pen coast(ToColor(Mix(sea, text, 0.35)), width(0.8));
+    graphics.FillPath(&landBrush, &land);
+    graphics.DrawPath(&coast, &land);
+
+    // The legs, then the waypoints.
+    Gdiplus::Pen leg(ToColor(route), width(2.0));
+    leg.SetLineCap(Gdiplus::LineCapRound, Gdiplus::LineCapRound, Gdiplus::DashCapRound);
+    leg.SetLineJoin(Gdiplus::LineJoinRound);
+    for (const auto& line : picture.route) {
+        points.clear();
+        for (const CPicturePoint& point : line)
+            points.push_back(place(point));
+        if (points.size() >= 2)
+            graphics.DrawLines(&leg, points.data(), static_cast<INT>(points.size()));
+    }
+    const Gdiplus::SolidBrush dotBrush(ToColor(route));
+    const Gdiplus::REAL dot = width(2.5);
+    for (const CPicturePoint& point : picture.dots) {
+        const Gdiplus::PointF at = place(point);
+        graphics.FillEllipse(&dotBrush, at.X - dot, at.Y - dot, 2 * dot, 2 * dot);
+    }
+
+    // Departure and destination in rings filled with the sea's colour;
+    // findings in open rings of the text's colour.
+    const Gdiplus::SolidBrush seaBrush(ToColor(sea));
+    const Gdiplus::Pen endRing(ToColor(route), width(2.5));
+    const Gdiplus::Pen findingRing(ToColor(text), width(2.5));
+    for (const CPictureMark& mark : picture.marks) {
+        const Gdiplus::PointF at = place(mark.at);
+        if (mark.nKind == MARK_FINDING) {
+            const Gdiplus::REAL radius = width(7.0);
+            graphics.DrawEllipse(&findingRing, at.X - radius, at.Y - radius, 2 * radius, 2 * radius);
+        } else {
+            const Gdiplus::REAL radius = width(5.0);
+            graphics.FillEllipse(&seaBrush, at.X - radius, at.Y - radius, 2 * radius, 2 * radius);
+            graphics.DrawEllipse(&endRing, at.X - radius, at.Y - radius, 2 * radius, 2 * radius);
+        }
+    }
+    return true;
+}
+
+// The picture on hDC, whose bitmap is a top-down 32-bit DIB with pixels at
+// pPixels, in area: all of it.
+void PaintPicture(HDC hDC, void* pPixels, const RECT& area, const CRoutePicture& picture, HFONT hFont, UINT nDpi)
+{
+    const COLORREF sea = GetSysColor(COLOR_WINDOW);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     const int nWidth = area.right - area.left, nHeight = area.bottom - area.top;
 
     HBRUSH hSea = CreateSolidBrush(sea);
@@ -57,70 +166,25 @@ void PaintPicture(HDC hDC, const RECT& area, const CRoutePicture& picture, HFONT
                                    nHeight / static_cast<double>(picture.nHeight));
     const double dLeft = area.left + (nWidth - picture.nWidth * dScale) / 2;
     const double dTop = area.top + (nHeight - picture.nHeight * dScale) / 2;
-    auto place = [&](const CPicturePoint& point) {
-        return POINT{static_cast<LONG>(std::lround(dLeft + point.dX * dScale)),
-                     static_cast<LONG>(std::lround(dTop + point.dY * dScale))};
+    const auto place = [&](const CPicturePoint& point) {
+        return Gdiplus::PointF(static_cast<Gdiplus::REAL>(dLeft + point.dX * dScale),
+                               static_cast<Gdiplus::REAL>(dTop + point.dY * dScale));
     };
+    GdiFlush();  // the sea in the pixels before GDI+ draws on them
+    PaintShapes(pPixels, nWidth, nHeight, picture, nDpi / static_cast<double>(USER_DEFAULT_SCREEN_DPI), place);
 
-    // Land, all outlines in one call.
-    std::vector<POINT> points;
-    std::vector<INT> counts;
-    for (const auto& outline : picture.land) {
-        for (const CPicturePoint& point : outline)
-            points.push_back(place(point));
-        counts.push_back(static_cast<INT>(outline.size()));
-    }
-    if (!counts.empty()) {
-        CSelected pen(hDC, CreatePen(PS_SOLID, 1, Mix(sea, text, 0.35)));
-        CSelected brush(hDC, CreateSolidBrush(Mix(sea, text, 0.12)));
-        SetPolyFillMode(hDC, ALTERNATE);
-        PolyPolygon(hDC, points.data(), counts.data(), static_cast<int>(counts.size()));
-    }
-
-    // The legs, then the waypoints.
-    {
-        LOGBRUSH routeBrush{BS_SOLID, route, 0};
-        CSelected pen(hDC, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 2, &routeBrush, 0,
-                                        nullptr));
-        for (const auto& line : picture.route) {
-            points.clear();
-            for (const CPicturePoint& point : line)
-                points.push_back(place(point));
-            Polyline(hDC, points.data(), static_cast<int>(points.size()));
-        }
-    }
-    {
-        CSelected pen(hDC, CreatePen(PS_SOLID, 1, route));
-        CSelected brush(hDC, CreateSolidBrush(route));
-        for (const CPicturePoint& dot : picture.dots) {
-            const POINT at = place(dot);
-            Ellipse(hDC, at.x - 2, at.y - 2, at.x + 3, at.y + 3);
-        }
-    }
-
-    // Marks, and their labels in bold on a halo of the sea's colour.
+    // The labels in bold on a halo of the sea's colour.
     LOGFONTW logFont{};
     GetObjectW(hFont ? hFont : GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
     logFont.lfWeight = FW_BOLD;
     CSelected font(hDC, CreateFontIndirectW(&logFont));
     SetBkMode(hDC, TRANSPARENT);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(hDC, &metrics);
     for (const CPictureMark& mark : picture.marks) {
-        const POINT at = place(mark.at);
-        const bool bFinding = mark.nKind == MARK_FINDING;
-        const int nRadius = bFinding ? 7 : 5;
-        {
-            CSelected pen(hDC, CreatePen(PS_SOLID, 2, bFinding ? text : route));
-            HGDIOBJ hOldBrush = SelectObject(hDC, bFinding ? GetStockObject(NULL_BRUSH) : GetStockObject(DC_BRUSH));
-            SetDCBrushColor(hDC, sea);
-            Ellipse(hDC, at.x - nRadius, at.y - nRadius, at.x + nRadius + 1, at.y + nRadius + 1);
-            SelectObject(hDC, hOldBrush);
-        }
+        const Gdiplus::PointF at = place(mark.at);
         const std::wstring label = Widen(mark.strLabel);
         SetTextAlign(hDC, TA_BASELINE | (mark.bLabelEnds ? TA_RIGHT : TA_LEFT));
-        const POINT labelAt{at.x + static_cast<LONG>(std::lround(mark.labelAt.dX - mark.at.dX)),
-                            at.y + static_cast<LONG>(std::lround(mark.labelAt.dY - mark.at.dY))};
+        const POINT labelAt{std::lround(at.X + mark.labelAt.dX - mark.at.dX),
+                            std::lround(at.Y + mark.labelAt.dY - mark.at.dY)};
         SetTextColor(hDC, sea);
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy)
@@ -159,15 +223,29 @@ BOOL CWin32DialogHost::OnDrawItem(const DRAWITEMSTRUCT& item)
     if (item.CtlType != ODT_STATIC || it == m_routePictures.end())
         return FALSE;
 
-    // Painted off screen, then copied in one go: no flicker.
+    // Painted off screen, then copied in one go: no flicker. A DIB, so that
+    // GDI+ draws into its pixels and GDI writes the labels over them.
     const RECT& area = item.rcItem;
     const int nWidth = area.right - area.left, nHeight = area.bottom - area.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = nWidth;
+    info.bmiHeader.biHeight = -nHeight;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pPixels = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(item.hDC, &info, DIB_RGB_COLORS, &pPixels, nullptr, 0);
+    if (!hBitmap) {
+        FillRect(item.hDC, &area, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
+    }
     HDC hMemory = CreateCompatibleDC(item.hDC);
-    HBITMAP hBitmap = CreateCompatibleBitmap(item.hDC, nWidth, nHeight);
     HGDIOBJ hOldBitmap = SelectObject(hMemory, hBitmap);
     const RECT local{0, 0, nWidth, nHeight};
     if (it->second) {
-        PaintPicture(hMemory, local, *it->second, reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+        PaintPicture(hMemory, pPixels, local, *it->second,
+                     reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)), m_nDpi);
     } else {
         FillRect(hMemory, &local, GetSysColorBrush(COLOR_BTNFACE));
     }

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "TestFiles.h"
 #include "app/RoutemillDlg.h"
 #include "app/platform/Win32DialogHost.h"
+#include "readers/DescribeRefusedInput.h"
 #include "res/DialogTemplate.h"
 
 namespace {
@@ -186,15 +190,21 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
             const LONG_PTR nControlStyle = GetWindowLongPtrW(hControl, GWL_STYLE);
             wchar_t className[16] = {};
             GetClassNameW(hControl, className, 16);
-            if (control.nKind == CONTROL_LTEXT || control.nKind == CONTROL_LNOTE) {
+            if (control.nKind == CONTROL_LTEXT) {
                 EXPECT_STREQ(className, L"Static");
                 EXPECT_FALSE(nControlStyle & WS_TABSTOP);
                 // A file name with "&" shows the "&".
                 EXPECT_TRUE(nControlStyle & SS_NOPREFIX);
                 const LONG_PTR nEllipsis = nControlStyle & SS_ELLIPSISMASK;
-                EXPECT_EQ(nEllipsis, control.nKind == CONTROL_LNOTE             ? SS_ENDELLIPSIS
-                                     : (control.nStyle & SS_PATHELLIPSIS) != 0 ? SS_PATHELLIPSIS
-                                                                                : 0);
+                EXPECT_EQ(nEllipsis, (control.nStyle & SS_PATHELLIPSIS) != 0 ? SS_PATHELLIPSIS : 0);
+            } else if (control.nKind == CONTROL_LNOTE) {
+                // Text to select and copy, that looks like the lines around it.
+                EXPECT_STREQ(className, L"Edit");
+                EXPECT_FALSE(nControlStyle & WS_TABSTOP);
+                EXPECT_TRUE(nControlStyle & ES_READONLY);
+                EXPECT_TRUE(nControlStyle & ES_AUTOHSCROLL);
+                EXPECT_FALSE(nControlStyle & (WS_BORDER | ES_MULTILINE));
+                EXPECT_FALSE(GetWindowLongPtrW(hControl, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
             } else if (control.nKind == CONTROL_PICTURE) {
                 EXPECT_STREQ(className, L"Static");
                 EXPECT_FALSE(nControlStyle & WS_TABSTOP);
@@ -368,6 +378,196 @@ TEST(Win32DialogHost, PathAndNoteLinesHaveTheirWholeTextAsTooltip)
     });
 }
 
+namespace {
+
+std::string ClipboardText()
+{
+    std::string strText;
+    if (!OpenClipboard(nullptr))
+        return "(the clipboard did not open)";
+    if (HANDLE hData = GetClipboardData(CF_UNICODETEXT)) {
+        strText = Narrow(static_cast<const wchar_t*>(GlobalLock(hData)));
+        GlobalUnlock(hData);
+    }
+    CloseClipboard();
+    return strText;
+}
+
+double Luminance(COLORREF colour)
+{
+    const auto linear = [](BYTE n) {
+        const double d = n / 255.0;
+        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
+}
+
+// The contrast ratio of two colours, 1 to 21 (WCAG).
+double Contrast(COLORREF a, COLORREF b)
+{
+    const double dA = Luminance(a), dB = Luminance(b);
+    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+}
+
+}  // namespace
+
+// The reason for a refused input can be selected and copied whole, as the
+// mouse and Ctrl+C do, though it is too long for its line.
+TEST(Win32DialogHost, ReasonLineCanBeSelectedAndCopiedWhole)
+{
+    CTempDir dir;
+    const std::string strPlan = InDir(dir, "classic mac.pln");
+    // Lines that end in CR alone: the reason quotes the start of the first.
+    WriteFileBytes(strPlan, std::string(kUnicodeName) + " EGLL WOTAN MAYFIELD DOVER LFPG\rEGLL\rLFPG\r");
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = strPlan;
+    RunDialog(dlg, [&](HWND hWnd) {
+        ASSERT_EQ(ItemText(hWnd, IDC_INPUT_STATUS), kInvalid);
+        const std::string strReason = ItemText(hWnd, IDC_INPUT_REASON);
+        EXPECT_EQ(strReason, DescribeRefusedInput(strPlan));
+        HWND hLine = GetDlgItem(hWnd, IDC_INPUT_REASON);
+        HDC hDC = GetDC(hLine);
+        HGDIOBJ hOld = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(hLine, WM_GETFONT, 0, 0)));
+        const std::wstring reason = Widen(strReason);
+        SIZE size{};
+        GetTextExtentPoint32W(hDC, reason.c_str(), static_cast<int>(reason.size()), &size);
+        SelectObject(hDC, hOld);
+        ReleaseDC(hLine, hDC);
+        RECT client{};
+        GetClientRect(hLine, &client);
+        ASSERT_GT(size.cx, client.right) << "the reason fits its line: " << strReason;
+
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
+        SendMessageW(hLine, EM_SETSEL, 0, -1);
+        SendMessageW(hLine, WM_COPY, 0, 0);
+        EXPECT_EQ(ClipboardText(), strReason);
+
+        // Only text to read: typing changes nothing.
+        SendMessageW(hLine, WM_CHAR, 'x', 0);
+        SendMessageW(hLine, WM_CUT, 0, 0);
+        EXPECT_EQ(ItemText(hWnd, IDC_INPUT_REASON), strReason);
+    });
+}
+
+// The note lines read at 4.5:1 or more on the dialog's face: the theme's
+// grey where it reads so, else taken towards the text colour.
+TEST(Win32DialogHost, NoteLinesReadWellInEveryTheme)
+{
+    struct {
+        const char* pszName;
+        COLORREF face, grey, text;
+        bool bGreyKept;
+    } const rows[] = {
+        {"light grey on light face, 3.9:1", RGB(0xef, 0xef, 0xef), RGB(0x7a, 0x7a, 0x7a), RGB(0, 0, 0), false},
+        {"dark theme, dim grey", RGB(0x20, 0x20, 0x20), RGB(0x60, 0x60, 0x60), RGB(0xff, 0xff, 0xff), false},
+        {"high contrast black", RGB(0, 0, 0), RGB(0x3f, 0xf2, 0x3f), RGB(0xff, 0xff, 0xff), true},
+        {"high contrast white", RGB(0xff, 0xff, 0xff), RGB(0x60, 0x00, 0x00), RGB(0, 0, 0), true},
+    };
+    const INT elements[] = {COLOR_BTNFACE, COLOR_GRAYTEXT, COLOR_BTNTEXT};
+    COLORREF saved[3];
+    for (size_t i = 0; i < 3; ++i)
+        saved[i] = GetSysColor(elements[i]);
+
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [&](HWND hWnd) {
+        HDC hDC = CreateCompatibleDC(nullptr);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.pszName);
+            const COLORREF colours[] = {row.face, row.grey, row.text};
+            ASSERT_TRUE(SetSysColors(3, elements, colours));
+            for (const int nID : {IDC_INPUT_REASON, IDC_RESULT_REASON}) {
+                SCOPED_TRACE(nID);
+                // What the read-only edit asks for when it paints.
+                SetTextColor(hDC, RGB(1, 2, 3));
+                SendMessageW(hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hDC),
+                             reinterpret_cast<LPARAM>(GetDlgItem(hWnd, nID)));
+                const COLORREF text = GetTextColor(hDC);
+                EXPECT_EQ(GetBkColor(hDC), row.face);
+                EXPECT_GE(Contrast(text, row.face), 4.5);
+                EXPECT_EQ(text == row.grey, row.bGreyKept);
+            }
+        }
+        DeleteDC(hDC);
+    });
+    SetSysColors(3, elements, saved);
+}
+
+namespace {
+
+// How many pixels of the control nID, as it paints itself, are of each colour.
+std::map<COLORREF, int> PaintedColours(HWND hWnd, int nID)
+{
+    HWND hControl = GetDlgItem(hWnd, nID);
+    RECT client{};
+    GetClientRect(hControl, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pPixels = nullptr;
+    HBITMAP hBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pPixels, nullptr, 0);
+    HDC hDC = CreateCompatibleDC(nullptr);
+    HGDIOBJ hOld = SelectObject(hDC, hBitmap);
+    SendMessageW(hControl, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hDC), PRF_CLIENT);
+    GdiFlush();
+    std::map<COLORREF, int> colours;
+    const auto* pPixel = static_cast<const DWORD*>(pPixels);
+    for (LONG i = 0; i < client.right * client.bottom; ++i) {
+        const DWORD n = pPixel[i];
+        ++colours[RGB((n >> 16) & 0xFF, (n >> 8) & 0xFF, n & 0xFF)];
+    }
+    SelectObject(hDC, hOld);
+    DeleteDC(hDC);
+    DeleteObject(hBitmap);
+    return colours;
+}
+
+}  // namespace
+
+// The route picture takes its colours from the system's, so that a high
+// contrast theme carries over: the sea in the window colour, the legs and
+// dots in the highlight colour, the labels in the window's text colour.
+TEST(Win32DialogHost, RoutePictureIsPaintedInTheSystemColours)
+{
+    struct {
+        const char* pszName;
+        COLORREF window, text, highlight;
+    } const rows[] = {
+        {"light", RGB(0xff, 0xff, 0xff), RGB(0, 0, 0), RGB(0x00, 0x78, 0xd7)},
+        {"high contrast black", RGB(0, 0, 0), RGB(0xff, 0xff, 0xff), RGB(0x1a, 0xeb, 0xff)},
+    };
+    const INT elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT};
+    COLORREF saved[3];
+    for (size_t i = 0; i < 3; ++i)
+        saved[i] = GetSysColor(elements[i]);
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        EXPECT_EQ(WindowText(GetDlgItem(hWnd, IDC_ROUTE_PICTURE)), ItemText(hWnd, IDC_ROUTE_SUMMARY));
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.pszName);
+            const COLORREF colours[] = {row.window, row.text, row.highlight};
+            ASSERT_TRUE(SetSysColors(3, elements, colours));
+            std::map<COLORREF, int> painted = PaintedColours(hWnd, IDC_ROUTE_PICTURE);
+            int nPixels = 0;
+            for (const auto& [colour, nCount] : painted)
+                nPixels += nCount;
+            // Mostly sea; the legs and the dots; the labels EGLL and LFPG.
+            EXPECT_GT(painted[row.window], nPixels / 4);
+            EXPECT_GT(painted[row.highlight], 100);
+            EXPECT_GT(painted[row.text], 20);
+        }
+    });
+    SetSysColors(3, elements, saved);
+}
+
 // Convert over the output of another input asks first, in the words of the
 // save dialog, No being the default; the folder of a conversion is kept in
 // the registry.
@@ -532,6 +732,27 @@ TEST(Win32DialogHost, PathLinesAreCentredOnTheirButtons)
     });
 }
 
+namespace {
+
+// Where Windows puts a window moved to a screen of nDpi: its client area
+// client96 at 96 DPI, scaled. At the work area's top left, so that the window
+// manager leaves the window where it is put.
+RECT SuggestedRect(HWND hWnd, const RECT& client96, int nDpi)
+{
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    GetMonitorInfoW(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitorInfo);
+    const RECT& work = monitorInfo.rcWork;
+    return {work.left, work.top, work.left + MulDiv(client96.right, nDpi, 96), work.top + MulDiv(client96.bottom, nDpi, 96)};
+}
+
+LONG Height(const RECT& rect)
+{
+    return rect.bottom - rect.top;
+}
+
+}  // namespace
+
 // Moved to a screen of another DPI, the dialog scales its font, controls and
 // size with it, keeps every text whole, and works out its tooltips' width
 // again; the path lines, drawn again at their new width, elide anew.
@@ -564,10 +785,7 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
         for (const int nDpi : {144, 192}) {
             SCOPED_TRACE(nDpi);
             SendMessageW(hToolTip, TTM_SETMAXTIPWIDTH, 0, 1);
-            RECT window{};
-            GetWindowRect(hWnd, &window);
-            RECT suggested{window.left, window.top, window.left + MulDiv(window.right - window.left, nDpi, 96),
-                           window.top + MulDiv(window.bottom - window.top, nDpi, 96)};
+            const RECT suggested = SuggestedRect(hWnd, client96, nDpi);
             SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(nDpi, nDpi), reinterpret_cast<LPARAM>(&suggested));
 
             // The font and every length grow with the DPI, give or take rounding.
@@ -580,6 +798,7 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
             RECT client{};
             GetClientRect(hWnd, &client);
             EXPECT_NEAR(client.right, MulDiv(client96.right, nDpi, 96), 0.1 * client.right);
+            RECT window{};
             GetWindowRect(hWnd, &window);
             EXPECT_EQ(window.left, suggested.left);
             EXPECT_EQ(window.top, suggested.top);
@@ -591,4 +810,110 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
             EXPECT_NEAR(path.right - path.left, MulDiv(path96.right - path96.left, nDpi, 96), 0.1 * (path.right - path.left));
         }
     });
+}
+
+// On a 1366x768 screen less its taskbar (the test's display), at 150 % and
+// in a font as large as Windows' own there (Segoe UI 9 at 144 DPI: dialog
+// units of 10 by 24 pixels), the dialog fits: the route picture gives up
+// height, what lies below it moves up, the other controls keep their places.
+// Back at 100 % the picture has its whole height again.
+TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
+{
+    const NONCLIENTMETRICSW saved = Metrics();
+    NONCLIENTMETRICSW metrics = saved;
+    wcscpy(metrics.lfMessageFont.lfFaceName, L"Segoe UI");
+    HDC hScreen = GetDC(nullptr);
+    metrics.lfMessageFont.lfHeight = -MulDiv(10, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, hScreen);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        MONITORINFO monitorInfo{};
+        monitorInfo.cbSize = sizeof monitorInfo;
+        GetMonitorInfoW(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitorInfo);
+        const RECT work = monitorInfo.rcWork;
+        ASSERT_EQ(ToString(work), "0,0 1366,728") << "run on a 1366x768 screen with a 40-pixel taskbar "
+                                                      "(ROUTEMILL_SCREEN, ROUTEMILL_TASKBAR of scripts/with-display)";
+        RECT window96{}, client96{};
+        GetWindowRect(hWnd, &window96);
+        GetClientRect(hWnd, &client96);
+        const RECT picture96 = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_EQ(ToString(picture96), ToString(DialogUnitsRect(hWnd, 7, 120, 406, 108)));
+
+        const RECT suggested = SuggestedRect(hWnd, client96, 144);
+        SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        // The font is no smaller than Windows' own at 150 %.
+        HDC hDC = GetDC(hWnd);
+        HGDIOBJ hOld = SelectObject(hDC, reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(hWnd, IDOK), WM_GETFONT, 0, 0)));
+        TEXTMETRICW textMetrics{};
+        GetTextMetricsW(hDC, &textMetrics);
+        SIZE letters{};
+        GetTextExtentPoint32W(hDC, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+        SelectObject(hDC, hOld);
+        ReleaseDC(hWnd, hDC);
+        ASSERT_GE((letters.cx / 26 + 1) / 2, 10);
+        ASSERT_GE(textMetrics.tmHeight, 24);
+
+        RECT window{};
+        GetWindowRect(hWnd, &window);
+        EXPECT_LE(window.right - window.left, 1366);
+        EXPECT_LE(Height(window), 728);
+        EXPECT_GE(window.top, work.top);
+        EXPECT_LE(window.bottom, work.bottom);
+        ExpectNothingCutOff(hWnd);
+        // Only the picture is lower: at most by what the window had too much.
+        const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_LT(Height(picture), MulDiv(Height(picture96), 144, 96));
+        EXPECT_GT(Height(picture), MulDiv(Height(picture96), 144, 96) / 2);
+        // The summary right under it, as before.
+        const RECT summary = ControlRectInDialog(hWnd, IDC_ROUTE_SUMMARY);
+        EXPECT_GE(summary.top, picture.bottom);
+        EXPECT_LE(summary.top - picture.bottom, textMetrics.tmHeight / 2);
+
+        // Back on a screen at 100 %: the dialog as it was.
+        const RECT back = SuggestedRect(hWnd, client96, 96);
+        SendMessageW(hWnd, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
+        GetWindowRect(hWnd, &window);
+        EXPECT_EQ(window.right - window.left, window96.right - window96.left);
+        EXPECT_EQ(Height(window), Height(window96));
+        EXPECT_EQ(Height(ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE)), Height(picture96));
+    });
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
+}
+
+// A dialog too high for its screen as the template has it (here in a large
+// message font, as with Windows' larger text) opens whole on the screen, with
+// a lower picture.
+TEST(Win32DialogHost, DialogOpensFittingAScreenTooLowForIt)
+{
+    const NONCLIENTMETRICSW saved = Metrics();
+    NONCLIENTMETRICSW metrics = saved;
+    HDC hScreen = GetDC(nullptr);
+    metrics.lfMessageFont.lfHeight = -MulDiv(15, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, hScreen);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        MONITORINFO monitorInfo{};
+        monitorInfo.cbSize = sizeof monitorInfo;
+        GetMonitorInfoW(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitorInfo);
+        const RECT& work = monitorInfo.rcWork;
+        // Too high for the screen as the template has it.
+        ASSERT_GT(Height(DialogUnitsRect(hWnd, 0, 0, g_routemillDialog.cx, g_routemillDialog.cy)), Height(work));
+
+        RECT window{};
+        GetWindowRect(hWnd, &window);
+        EXPECT_GE(window.top, work.top);
+        EXPECT_LE(window.bottom, work.bottom);
+        ExpectNothingCutOff(hWnd);
+        const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_LT(Height(picture), Height(DialogUnitsRect(hWnd, 7, 120, 406, 108)));
+        // The controls above the picture where the template puts them.
+        EXPECT_EQ(ToString(ControlRectInDialog(hWnd, IDC_CONVERT)), ToString(DialogUnitsRect(hWnd, 7, 99, 170, 14)));
+    });
+    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
 }

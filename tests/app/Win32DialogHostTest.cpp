@@ -116,6 +116,18 @@ std::string ItemText(HWND hWnd, int nID)
     return Narrow(text);
 }
 
+// The route summary line once the dialog's worker has handed the picture
+// back (30 seconds at most), no longer "Reading the route…".
+std::string WaitForRoute(HWND hWnd)
+{
+    std::string strSummary = ItemText(hWnd, IDC_ROUTE_SUMMARY);
+    for (int nTry = 0; nTry < 3000 && strSummary == "Reading the route…"; ++nTry) {
+        Sleep(10);
+        strSummary = ItemText(hWnd, IDC_ROUTE_SUMMARY);
+    }
+    return strSummary;
+}
+
 void Click(HWND hWnd, int nID)
 {
     SendMessageW(GetDlgItem(hWnd, nID), BM_CLICK, 0, 0);
@@ -292,11 +304,7 @@ TEST(Win32DialogHost, StartFileAndConversionWithAUnicodeName)
     RunDialog(dlg, [&](HWND hWnd) {
         EXPECT_EQ(ItemText(hWnd, IDC_INPUT_PATH), strInput);
         EXPECT_EQ(ItemText(hWnd, IDC_INPUT_STATUS), kXPlaneDetected);
-        std::string strSummary = ItemText(hWnd, IDC_ROUTE_SUMMARY);
-        for (int nTry = 0; nTry < 3000 && strSummary.rfind("KSEA → KPDX · ", 0) != 0; ++nTry) {
-            Sleep(10);
-            strSummary = ItemText(hWnd, IDC_ROUTE_SUMMARY);
-        }
+        const std::string strSummary = WaitForRoute(hWnd);
         EXPECT_EQ(strSummary.rfind("KSEA → KPDX · ", 0), 0u) << strSummary;
         Click(hWnd, IDC_CONVERT);
         EXPECT_EQ(ItemText(hWnd, IDC_RESULT), kSuccess);
@@ -550,6 +558,7 @@ TEST(Win32DialogHost, RoutePictureIsPaintedInTheSystemColours)
     CRoutemillDlg dlg;
     dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
     RunDialog(dlg, [&](HWND hWnd) {
+        EXPECT_EQ(WaitForRoute(hWnd).rfind("EGLL → LFPG · ", 0), 0u);
         EXPECT_EQ(WindowText(GetDlgItem(hWnd, IDC_ROUTE_PICTURE)), ItemText(hWnd, IDC_ROUTE_SUMMARY));
         for (const auto& row : rows) {
             SCOPED_TRACE(row.pszName);
@@ -654,6 +663,36 @@ NONCLIENTMETRICSW Metrics()
     return metrics;
 }
 
+// The system's message font set to a size in points (and a typeface, unless
+// null) for a scope; the earlier one is put back after it.
+class CMessageFont {
+public:
+    CMessageFont(const wchar_t* pszFace, int nPoints) : m_saved(Metrics()), m_metrics(m_saved)
+    {
+        if (pszFace)
+            wcscpy(m_metrics.lfMessageFont.lfFaceName, pszFace);
+        HDC hScreen = GetDC(nullptr);
+        m_metrics.lfMessageFont.lfHeight = -MulDiv(nPoints, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
+        ReleaseDC(nullptr, hScreen);
+        m_bSet = SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof m_metrics, &m_metrics, 0);
+    }
+    ~CMessageFont()
+    {
+        if (m_bSet)
+            SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof m_saved, &m_saved, 0);
+    }
+    CMessageFont(const CMessageFont&) = delete;
+    CMessageFont& operator=(const CMessageFont&) = delete;
+
+    bool IsSet() const { return m_bSet; }
+    const LOGFONTW& Font() const { return m_metrics.lfMessageFont; }
+
+private:
+    NONCLIENTMETRICSW m_saved;
+    NONCLIENTMETRICSW m_metrics;
+    bool m_bSet = false;
+};
+
 // Every text of the dialog whole in its control: a button's text with room
 // for its frame, a line as high as its font's characters.
 void ExpectNothingCutOff(HWND hWnd)
@@ -695,13 +734,8 @@ void ExpectNothingCutOff(HWND hWnd)
 // units.
 TEST(Win32DialogHost, DialogTakesTheSystemMessageFont)
 {
-    const NONCLIENTMETRICSW saved = Metrics();
-    NONCLIENTMETRICSW metrics = saved;
-    wcscpy(metrics.lfMessageFont.lfFaceName, L"Segoe UI");
-    HDC hScreen = GetDC(nullptr);
-    metrics.lfMessageFont.lfHeight = -MulDiv(9, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, hScreen);
-    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const CMessageFont messageFont(L"Segoe UI", 9);
+    ASSERT_TRUE(messageFont.IsSet());
 
     CRoutemillDlg dlg;
     RunDialog(dlg, [&](HWND hWnd) {
@@ -709,13 +743,12 @@ TEST(Win32DialogHost, DialogTakesTheSystemMessageFont)
             SCOPED_TRACE(control.nID);
             const LOGFONTW logFont = ControlFont(hWnd, control.nID);
             EXPECT_STREQ(logFont.lfFaceName, L"Segoe UI");
-            EXPECT_EQ(logFont.lfHeight, metrics.lfMessageFont.lfHeight);
+            EXPECT_EQ(logFont.lfHeight, messageFont.Font().lfHeight);
             EXPECT_EQ(ToString(ControlRectInDialog(hWnd, control.nID)),
                       ToString(DialogUnitsRect(hWnd, control.x, control.y, control.cx, control.cy)));
         }
         ExpectNothingCutOff(hWnd);
     });
-    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
 }
 
 // Each path line sits at the middle of the height of its button.
@@ -819,13 +852,8 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
 // Back at 100 % the picture has its whole height again.
 TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
 {
-    const NONCLIENTMETRICSW saved = Metrics();
-    NONCLIENTMETRICSW metrics = saved;
-    wcscpy(metrics.lfMessageFont.lfFaceName, L"Segoe UI");
-    HDC hScreen = GetDC(nullptr);
-    metrics.lfMessageFont.lfHeight = -MulDiv(10, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, hScreen);
-    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const CMessageFont messageFont(L"Segoe UI", 10);
+    ASSERT_TRUE(messageFont.IsSet());
 
     CRoutemillDlg dlg;
     dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
@@ -880,7 +908,6 @@ TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
         EXPECT_EQ(Height(window), Height(window96));
         EXPECT_EQ(Height(ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE)), Height(picture96));
     });
-    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
 }
 
 // A dialog too high for its screen as the template has it (here in a large
@@ -888,12 +915,8 @@ TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
 // a lower picture.
 TEST(Win32DialogHost, DialogOpensFittingAScreenTooLowForIt)
 {
-    const NONCLIENTMETRICSW saved = Metrics();
-    NONCLIENTMETRICSW metrics = saved;
-    HDC hScreen = GetDC(nullptr);
-    metrics.lfMessageFont.lfHeight = -MulDiv(15, GetDeviceCaps(hScreen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, hScreen);
-    ASSERT_TRUE(SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    const CMessageFont messageFont(nullptr, 15);
+    ASSERT_TRUE(messageFont.IsSet());
 
     CRoutemillDlg dlg;
     dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
@@ -915,5 +938,4 @@ TEST(Win32DialogHost, DialogOpensFittingAScreenTooLowForIt)
         // The controls above the picture where the template puts them.
         EXPECT_EQ(ToString(ControlRectInDialog(hWnd, IDC_CONVERT)), ToString(DialogUnitsRect(hWnd, 7, 99, 170, 14)));
     });
-    SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved, const_cast<NONCLIENTMETRICSW*>(&saved), 0);
 }

@@ -3,7 +3,9 @@
 // routemill.exe under wine). It shows a window titled
 // "routemill-drag-source"; a mouse press in it starts the drag of FILE
 // (text/uri-list over XDND), which the test then moves and releases with
-// xdotool. Prints "copy" when the drop was accepted, "none" when not.
+// xdotool. Prints "copy" when the drop was accepted, "none" when not; on
+// standard error, "accepted" or "refused" each time the target's answer to
+// the mouse's place changes.
 //
 // An accepted drop is not yet a taken one: the target asks this program for
 // the dragged names after the drop, and says so with XdndFinished when it
@@ -69,6 +71,12 @@ protected:
         auto* mimeData = new QMimeData;
         mimeData->setUrls({QUrl::fromLocalFile(m_path)});
         drag->setMimeData(mimeData);
+        // The target's answer to where the mouse is, for the test to wait
+        // for before it lets go.
+        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            std::fputs(action == Qt::CopyAction ? "accepted\n" : "refused\n", stderr);
+            std::fflush(stderr);
+        });
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::puts(action == Qt::CopyAction ? "copy" : "none");
         std::fflush(stdout);

@@ -187,17 +187,21 @@ void CRoutemillDlg::SetInputFile(const std::string& strPath)
     UpdateData(false);
 }
 
-void CRoutemillDlg::DrawInputRoute()
+void CRoutemillDlg::DrawInputRoute(bool bKeepShown)
 {
     // Whatever an earlier read hands back is for another input now.
     const unsigned nRead = ++*m_pRouteRead;
     int nWidth = 0, nHeight = 0;
     if (!GetRoutePictureSize(nWidth, nHeight))
         return;
-    ShowRoute(nullptr);
-    if (m_nInputKind == INPUT_INVALID)
-        return;
-    m_strRouteSummary = kReadingRouteText;
+    m_nRouteWidth = nWidth;
+    m_nRouteHeight = nHeight;
+    if (!bKeepShown) {
+        ShowRoute(nullptr);
+        if (m_nInputKind == INPUT_INVALID)
+            return;
+        m_strRouteSummary = kReadingRouteText;
+    }
 
     // Workers that have finished need no waiting for.
     std::erase_if(m_routeReads, [](const std::future<void>& read) {
@@ -224,12 +228,26 @@ void CRoutemillDlg::DrawInputRoute()
     }
 }
 
+void CRoutemillDlg::OnSize(int, int)
+{
+    // Only a route shown, or on its way, is drawn again.
+    int nWidth = 0, nHeight = 0;
+    if (m_strRouteSummary.empty() || !GetRoutePictureSize(nWidth, nHeight)
+        || (nWidth == m_nRouteWidth && nHeight == m_nRouteHeight))
+        return;
+    DrawInputRoute(true);
+    UpdateData(false);
+}
+
 void CRoutemillDlg::DrawPlanRoute(const CFlightPlan* pPlan)
 {
     ++*m_pRouteRead;
     int nWidth = 0, nHeight = 0;
-    if (GetRoutePictureSize(nWidth, nHeight))
-        ShowRoute(pPlan ? DrawPlanPicture(*pPlan, nWidth, nHeight) : nullptr);
+    if (!GetRoutePictureSize(nWidth, nHeight))
+        return;
+    m_nRouteWidth = nWidth;
+    m_nRouteHeight = nHeight;
+    ShowRoute(pPlan ? DrawPlanPicture(*pPlan, nWidth, nHeight) : nullptr);
 }
 
 void CRoutemillDlg::ShowRoute(std::shared_ptr<const CRoutePicture> pPicture)

@@ -71,6 +71,10 @@ public:
 
     // A dropped file is taken as if chosen with Input File.
     void OnDropFiles(const std::string& strPath) override;
+    // A picture control of another size gets the route drawn anew for it
+    // (read again, as when the input was chosen); the picture shown stays
+    // until the new one is there.
+    void OnSize(int nWidth, int nHeight) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -85,7 +89,7 @@ private:
     // Starts reading m_strInputFile as m_nInputKind and drawing its route on
     // a worker thread. Until the picture is handed back the summary line
     // says so and no picture is shown; a refused input shows none at once.
-    void DrawInputRoute();
+    void DrawInputRoute(bool bKeepShown = false);
     // Shows the route of plan, just read (nullptr: it could not be read, no
     // picture), in place of anything a worker may still hand back.
     void DrawPlanRoute(const CFlightPlan* pPlan);
@@ -115,4 +119,6 @@ private:
     // pictures hold it weakly: one run after the dialog is gone is dropped too.
     std::shared_ptr<unsigned> m_pRouteRead;
     std::vector<std::future<void>> m_routeReads;  // workers not yet waited for
+    int m_nRouteWidth = 0;   // the size the route was last drawn (or asked to be drawn) at
+    int m_nRouteHeight = 0;
 };

@@ -48,6 +48,10 @@ void CDialog::OnDropFiles(const std::string&)
 {
 }
 
+void CDialog::OnSize(int, int)
+{
+}
+
 void CDialog::OnOK()
 {
     UpdateData(true);

@@ -117,6 +117,9 @@ public:
     bool OnCommand(int nID);
     // A file dropped on the window (after DragAcceptFiles); ignored here.
     virtual void OnDropFiles(const std::string& strPath);
+    // The window's client area is now nWidth x nHeight pixels, its controls
+    // in their new places and sizes (after a change of DPI); ignored here.
+    virtual void OnSize(int nWidth, int nHeight);
 
 protected:
     // Pulls the controls into the members, then ends the dialog with IDOK.

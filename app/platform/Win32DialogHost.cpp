@@ -331,6 +331,11 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     SetToolTipWidth(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST));
     InvalidateRect(m_hWnd, nullptr, TRUE);
     LoadIcons();
+    // The dialog draws its picture anew for the control's new size; until
+    // then the one it has is scaled to cover the control.
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    m_dlg.OnSize(client.right, client.bottom);
 }
 
 void CWin32DialogHost::FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll)

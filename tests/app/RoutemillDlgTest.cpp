@@ -186,6 +186,42 @@ TEST_F(DrawInputRoute, ListsTwoLinesOfFindings)
     EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->measure.findings.size(), 3u);
 }
 
+// When the picture control changes size (the window moved to a screen of
+// another DPI) the route is drawn anew for it; the picture shown stays until
+// the new one is there. Nothing is read again for a size already drawn, nor
+// without a route.
+TEST_F(DrawInputRoute, DrawnAnewForAControlOfAnotherSize)
+{
+    m_dlg.OnSize(900, 500);
+    EXPECT_EQ(m_host.PostedTasks(), 0u);
+
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ASSERT_TRUE(m_host.RunPostedTask());
+    m_dlg.OnSize(900, 500);  // the control kept its size: no worker, nothing posted
+    EXPECT_FALSE(m_host.TakePostedTask(std::chrono::seconds(1)));
+
+    m_host.m_nControlWidth = 450;
+    m_host.m_nControlHeight = 90;
+    m_dlg.OnSize(900, 430);
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->nWidth, 600);
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("KSEA → KPDX · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);
+    ASSERT_TRUE(m_host.RunPostedTask());
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->nWidth, 450);
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->nHeight, 90);
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY).rfind("KSEA → KPDX · ", 0), 0u) << Shown(IDC_ROUTE_SUMMARY);
+
+    // A refused input has no route to draw again.
+    const std::string notAPlan = m_dir.Path("hello.txt");
+    WriteFileBytes(notAPlan, kNotAPlan);
+    ChooseInput(notAPlan);
+    m_host.m_nControlWidth = 600;
+    m_dlg.OnSize(900, 500);
+    EXPECT_EQ(m_host.PostedTasks(), 0u);
+    EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+}
+
 // The input chosen last wins: a read that hands its picture back after a
 // newer choice's is dropped, also when both choices name the same file.
 TEST_F(DrawInputRoute, NewerChoiceWinsOverAnOlderSlowerRead)

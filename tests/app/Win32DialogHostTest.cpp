@@ -116,6 +116,24 @@ std::string ItemText(HWND hWnd, int nID)
     return Narrow(text);
 }
 
+// The tooltip window of the dialog hWnd's thread; nullptr when it has none.
+HWND ToolTipOf(HWND hWnd)
+{
+    HWND hToolTip = nullptr;
+    EnumThreadWindows(
+        GetWindowThreadProcessId(hWnd, nullptr),
+        [](HWND hCandidate, LPARAM lParam) {
+            wchar_t className[32] = {};
+            GetClassNameW(hCandidate, className, 32);
+            if (std::wstring(className) != TOOLTIPS_CLASSW)
+                return TRUE;
+            *reinterpret_cast<HWND*>(lParam) = hCandidate;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hToolTip));
+    return hToolTip;
+}
+
 // The route summary line once the dialog's worker has handed the picture
 // back (30 seconds at most), no longer "Reading the route…".
 std::string WaitForRoute(HWND hWnd)
@@ -351,18 +369,7 @@ TEST(Win32DialogHost, PathAndNoteLinesHaveTheirWholeTextAsTooltip)
     CRoutemillDlg dlg;
     dlg.m_strStartFile = strInput;
     RunDialog(dlg, [&](HWND hWnd) {
-        HWND hToolTip = nullptr;
-        EnumThreadWindows(
-            GetWindowThreadProcessId(hWnd, nullptr),
-            [](HWND hCandidate, LPARAM lParam) {
-                wchar_t className[32] = {};
-                GetClassNameW(hCandidate, className, 32);
-                if (std::wstring(className) != TOOLTIPS_CLASSW)
-                    return TRUE;
-                *reinterpret_cast<HWND*>(lParam) = hCandidate;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&hToolTip));
+        HWND hToolTip = ToolTipOf(hWnd);
         ASSERT_NE(hToolTip, nullptr);
 
         std::vector<int> tools;
@@ -799,18 +806,7 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
         const RECT path96 = ControlRectInDialog(hWnd, IDC_INPUT_PATH);
         RECT client96{};
         GetClientRect(hWnd, &client96);
-        HWND hToolTip = nullptr;
-        EnumThreadWindows(
-            GetWindowThreadProcessId(hWnd, nullptr),
-            [](HWND hCandidate, LPARAM lParam) {
-                wchar_t className[32] = {};
-                GetClassNameW(hCandidate, className, 32);
-                if (std::wstring(className) != TOOLTIPS_CLASSW)
-                    return TRUE;
-                *reinterpret_cast<HWND*>(lParam) = hCandidate;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&hToolTip));
+        HWND hToolTip = ToolTipOf(hWnd);
         ASSERT_NE(hToolTip, nullptr);
         const LRESULT nTipWidth = SendMessageW(hToolTip, TTM_GETMAXTIPWIDTH, 0, 0);
         EXPECT_GT(nTipWidth, 0);

@@ -345,7 +345,9 @@ void CRoutemillDlg::OnBnClickedConvert()
     ConvertResult result = CONVERT_READ_ERROR;
     const bool bRead = ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason, &strWarning);
     // The picture shows what is converted: the file may have changed since it was chosen.
+    // Its lines go with it, before any question is asked over them.
     DrawPlanRoute(bRead ? &plan : nullptr);
+    UpdateData(false);
     if (bRead) {
         if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
             UpdateData(false);  // the status line, should the kind have changed

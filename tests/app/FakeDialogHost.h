@@ -41,6 +41,7 @@ public:
     bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override
     {
         m_questions.emplace_back(strTitle, strPath);
+        m_textsAtQuestions.push_back(m_texts);
         bool bYes = false;
         if (!m_replies.empty()) {
             bYes = m_replies.front();
@@ -113,6 +114,7 @@ public:
     std::vector<CFileChoice> m_choices;                          // file dialogs run, in order
     std::deque<std::optional<std::string>> m_answers;            // next file dialogs: a path, or nullopt to cancel
     std::vector<std::pair<std::string, std::string>> m_questions;  // overwrite questions: title, path
+    std::vector<std::map<int, std::string>> m_textsAtQuestions;  // what the lines showed while each was asked
     std::deque<bool> m_replies;                                  // next overwrite questions: Yes; none left: No
     std::map<std::string, std::string> m_profile;                // "Section/Entry" -> value
     std::map<int, std::optional<CRoutePicture>> m_pictures;     // the picture each control shows; nullopt: none

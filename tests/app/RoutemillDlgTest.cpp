@@ -664,6 +664,31 @@ TEST_F(OnBnClickedConvert, SaysWhyItFailed)
 
 // Convert A into A.FP, choose B, Convert: A.FP is not replaced with B's plan
 // without a question.
+// While Convert asks whether to replace the output, the lines under the
+// picture already belong to the route it shows: the plan just read, not the
+// choice's read still on its way.
+TEST_F(OnBnClickedConvert, AsksOverThePictureOfThePlanJustRead)
+{
+    const std::string output = m_dir.Path("A.FP");
+    m_host.m_answers = {SamplePath("KSEA-KPDX.fms"), output, SamplePath("EGLL-LFPG.pln")};
+    m_dlg.OnBnClickedInputFile();
+    ASSERT_TRUE(m_host.RunPostedTask());
+    m_dlg.OnBnClickedOutputFile();
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(m_dlg.m_strResult, kSuccess);
+    m_dlg.OnBnClickedInputFile();  // its read's picture does not come before Convert
+    ASSERT_EQ(Shown(IDC_ROUTE_SUMMARY), kReadingRoute);
+    m_host.m_replies.push_back(false);
+
+    m_dlg.OnBnClickedConvert();
+
+    ASSERT_EQ(m_host.m_textsAtQuestions.size(), 1u);
+    const std::string strSummary = m_host.m_textsAtQuestions[0][IDC_ROUTE_SUMMARY];
+    EXPECT_EQ(strSummary.rfind("EGLL → LFPG · ", 0), 0u) << strSummary;
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->marks.front().strLabel, "EGLL");
+}
+
 TEST_F(OnBnClickedConvert, AsksBeforeReplacingTheOutputOfAnotherInput)
 {
     struct Row {

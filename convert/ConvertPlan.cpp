@@ -67,3 +67,14 @@ const char* InputStatusText(InputKind nInputKind)
     default: return nullptr;
     }
 }
+
+std::string LeftOutWarning(const CFlightPlan& plan)
+{
+    const std::vector<std::string>& items = plan.m_leftOut;
+    if (items.empty())
+        return {};
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text + (items.size() == 1 ? " is" : " are") + " not in the FP file";
+}

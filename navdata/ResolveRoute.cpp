@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "navdata/FindNavData.h"
@@ -401,16 +402,13 @@ double DistanceNm(double dLatitude1, double dLongitude1, double dLatitude2, doub
 
 std::string FormatPosition(double dLatitude, double dLongitude)
 {
+    // Whole numbers only, so that no locale has a say.
     auto part = [](double dValue, char cPositive, char cNegative, int nDegreeDigits) {
         const long long nTenths = std::llround(std::fabs(dValue) * 600.0);  // tenths of a minute
-        const std::string strDegrees = std::to_string(nTenths / 600);
-        const long long nMinuteTenths = nTenths % 600;
-        std::string strText(1, dValue < 0.0 ? cNegative : cPositive);
-        strText += std::string(static_cast<std::size_t>(std::max(0, nDegreeDigits - static_cast<int>(strDegrees.size()))), '0');
-        strText += strDegrees + "\xC2\xB0";
-        strText += (nMinuteTenths < 100 ? "0" : "") + std::to_string(nMinuteTenths / 10) + "." +
-                   std::to_string(nMinuteTenths % 10) + "'";
-        return strText;
+        char text[32];
+        std::snprintf(text, sizeof text, "%c%0*lld\xC2\xB0%02lld.%lld'", dValue < 0.0 ? cNegative : cPositive,
+                      nDegreeDigits, nTenths / 600, nTenths % 600 / 10, nTenths % 10);
+        return std::string(text);
     };
     return part(dLatitude, 'N', 'S', 2) + " " + part(dLongitude, 'E', 'W', 3);
 }

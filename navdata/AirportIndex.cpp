@@ -100,6 +100,12 @@ bool LoadAirportIndex(const std::string& strCacheFolder, const std::string& strD
             return false;
         }
         entry.strIdent.assign(line.substr(0, nFirst));
+        // Lookups search it by halves: an index out of order is no index.
+        if (!entries.empty() && (entries.back().strIdent > entry.strIdent ||
+                                 (entries.back().strIdent == entry.strIdent && entries.back().nOffset > entry.nOffset))) {
+            entries.clear();
+            return false;
+        }
         entries.push_back(std::move(entry));
     }
     if (scanner.Failed() || entries.size() != nCount) {

@@ -1,6 +1,7 @@
 #include "navdata/FindNavData.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -220,10 +221,11 @@ std::string NavCacheFolder(const CNavEnvironment& environment)
     return std::string();
 }
 
-bool FindNavSources(const std::vector<std::string>& namedPaths, const CNavEnvironment& environment,
-                    const std::string& strCacheFolder, CFoundNavSources& found, std::string* pstrReason)
+namespace {
+
+bool FindNavSourcesOrThrow(const std::vector<std::string>& namedPaths, const CNavEnvironment& environment,
+                           const std::string& strCacheFolder, CFoundNavSources& found, std::string* pstrReason)
 {
-    found = CFoundNavSources();
     CSourceList list(found);
     for (const std::string& strPath : namedPaths) {
         if (!list.IsNew(strPath))
@@ -278,6 +280,21 @@ bool FindNavSources(const std::vector<std::string>& namedPaths, const CNavEnviro
             list.Skip(strFolder + ": " + strReason);
     }
     return true;
+}
+
+}  // namespace
+
+bool FindNavSources(const std::vector<std::string>& namedPaths, const CNavEnvironment& environment,
+                    const std::string& strCacheFolder, CFoundNavSources& found, std::string* pstrReason)
+{
+    found = CFoundNavSources();
+    try {
+        return FindNavSourcesOrThrow(namedPaths, environment, strCacheFolder, found, pstrReason);
+    } catch (const std::exception& error) {
+        if (pstrReason)
+            *pstrReason = std::string("cannot look for navigation data: ") + error.what();
+        return false;
+    }
 }
 
 std::string DescribeNoNavData(const std::vector<std::string>& placesLooked)

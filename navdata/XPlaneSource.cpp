@@ -1,6 +1,8 @@
 #include "navdata/XPlaneSource.h"
 
+#include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 #include "model/PathText.h"

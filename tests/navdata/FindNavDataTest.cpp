@@ -9,10 +9,26 @@
 
 namespace {
 
+// strRelative's parts ("a/b/c") joined to strFolder with this system's separator.
 std::string Join(const std::string& strFolder, const std::string& strRelative)
 {
-    return TextOf(PathOf(strFolder) / PathOf(strRelative));
+    std::filesystem::path path = PathOf(strFolder);
+    std::size_t nStart = 0;
+    while (nStart <= strRelative.size()) {
+        const std::size_t nSlash = std::min(strRelative.find('/', nStart), strRelative.size());
+        path /= PathOf(strRelative.substr(nStart, nSlash - nStart));
+        nStart = nSlash + 1;
+    }
+    return TextOf(path);
 }
+
+// Places in the home folder are shown as "~/..." in the layout of Linux,
+// which a Windows build knows only from these tests.
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS() GTEST_SKIP() << "Linux's layout, shown with ~"
+#else
+#define SKIP_ON_WINDOWS() (void)0
+#endif
 
 // A home folder of our own, with nothing in it unless a test puts it there.
 class CFakeHome : public ::testing::Test {
@@ -45,6 +61,7 @@ protected:
 
 TEST_F(CFakeHome, FindsTheXPlaneInstallationsListedByXPlane)
 {
+    SKIP_ON_WINDOWS();
     CopyFolder(XPlaneFixtureFolder(), m_dir.Path("X-Plane 12"));
     CopyFolder(XPlaneFixtureFolder(), m_dir.Path("X-Plane 11"));
     std::filesystem::remove_all(PathOf(m_dir.Path("X-Plane 11")) / "Custom Data");
@@ -119,6 +136,7 @@ TEST_F(CFakeHome, RefusesANamedPathThatHoldsNoData)
 
 TEST_F(CFakeHome, WithNothingFoundSaysWhereItLookedAndHowToNameData)
 {
+    SKIP_ON_WINDOWS();
     ASSERT_TRUE(Find()) << m_strReason;
     EXPECT_TRUE(m_found.sources.empty());
     EXPECT_EQ(DescribeNoNavData(m_found.placesLooked),
@@ -140,7 +158,7 @@ TEST_F(CFakeHome, OnWindowsLooksInLocalAppDataAndAppData)
     EXPECT_EQ(m_found.placesLooked,
               (std::vector<std::string>{Join(m_environment.strLocalAppData, "x-plane_install_12.txt"),
                                         Join(m_environment.strLocalAppData, "x-plane_install_11.txt"),
-                                        Join(Join(m_environment.strAppData, "ABarthel"), "little_navmap_db")}));
+                                        Join(m_environment.strAppData, "ABarthel/little_navmap_db")}));
 }
 
 TEST(NavCacheFolder, FollowsTheSystemsCachePlaces)
@@ -152,7 +170,7 @@ TEST(NavCacheFolder, FollowsTheSystemsCachePlaces)
     EXPECT_EQ(NavCacheFolder(environment), Join("/var/cache/pilot", "routemill/navdata"));
     environment.bWindows = true;
     environment.strLocalAppData = "C:/Users/pilot/AppData/Local";
-    EXPECT_EQ(NavCacheFolder(environment), Join(Join(environment.strLocalAppData, "Routemill"), "cache"));
+    EXPECT_EQ(NavCacheFolder(environment), Join(environment.strLocalAppData, "Routemill/cache"));
     EXPECT_EQ(NavCacheFolder(CNavEnvironment()), "");
 }
 

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "model/PathText.h"
 #include "navdata/AirportIndex.h"
+#include "navdata/LineScanner.h"
 #include "navdata/XPlaneData.h"
 
 namespace {
@@ -367,18 +368,24 @@ TEST_F(CAirportCache, FollowsAnAirportThatMoved)
 
 TEST_F(CAirportCache, ThatCannotBeWrittenOrReadIsOnlySlower)
 {
+    std::uint64_t nSize = 0;
+    std::int64_t nModified = 0;
+    ASSERT_TRUE(ReadFileStamp(m_strData, nSize, nModified));
+    const std::string strStamp = std::to_string(nSize) + " " + std::to_string(nModified);
     const std::vector<std::pair<const char*, std::string>> rows = {
-        {"the cache folder is a file", "a file where the folder should be"},
-        {"the cache file is damaged", "routemill airport index 1\n"},
+        {"the cache folder is a file", ""},
+        {"the cache file is damaged", "routemill airport index 1\n" + m_strData + "\n1 2 3\nEDDF x 4\n"},
+        {"the cache file is out of order",
+         "routemill airport index 1\n" + m_strData + "\n" + strStamp + " 2\nEDFE 100 4\nEDDF 200 5\n"},
     };
     for (const auto& [pszName, strBytes] : rows) {
         SCOPED_TRACE(pszName);
         std::filesystem::remove_all(PathOf(m_strCache));
-        if (std::string(pszName) == "the cache folder is a file") {
-            WriteFileBytes(m_strCache, strBytes);
+        if (strBytes.empty()) {
+            WriteFileBytes(m_strCache, "a file where the folder should be");
         } else {
             std::filesystem::create_directories(PathOf(m_strCache));
-            WriteFileBytes(AirportIndexPath(m_strCache, m_strData), strBytes + m_strData + "\n1 2 3\nEDDF x 4\n");
+            WriteFileBytes(AirportIndexPath(m_strCache, m_strData), strBytes);
         }
         std::string strReason;
         for (int nTime = 0; nTime < 2; ++nTime) {

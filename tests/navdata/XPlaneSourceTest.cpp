@@ -143,6 +143,7 @@ TEST(CXPlaneFileSource, RefusesWhatIsNoNavigationData)
     EXPECT_EQ(strReason, "notes.txt is not X-Plane navigation data: it does not start with \"I\" or \"A\"");
 }
 
+#ifdef ROUTEMILL_HAVE_ZLIB
 // FlightGear's data folder as Debian installs it, the files compressed.
 bool MakeFlightGearFolder(const std::string& strFolder, bool bWithCycle)
 {
@@ -158,6 +159,7 @@ bool MakeFlightGearFolder(const std::string& strFolder, bool bWithCycle)
            WriteGzipFile(TextOf(PathOf(strFolder) / "Navaids/nav.dat.gz"), text("nav.dat")) &&
            WriteGzipFile(TextOf(PathOf(strFolder) / "Airports/apt.dat.gz"), text("apt.dat"));
 }
+#endif
 
 TEST(CFlightGearSource, ReadsTheCompressedOldLayouts)
 {

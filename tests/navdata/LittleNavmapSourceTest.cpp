@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -83,9 +83,13 @@ std::vector<std::string> ShowCandidates(const std::vector<CNavCandidate>& candid
 {
     std::vector<std::string> shown;
     for (const CNavCandidate& c : candidates) {
-        char szPoint[64];
-        std::snprintf(szPoint, sizeof szPoint, "%.6f %.6f", c.dLatitude, c.dLongitude);
-        shown.push_back(c.strRegion + " " + szPoint + " " + c.strAirport);
+        std::string strShown = c.strRegion;
+        for (const double d : {c.dLatitude, c.dLongitude}) {
+            char szNumber[32];
+            const auto result = std::to_chars(szNumber, szNumber + sizeof szNumber, d, std::chars_format::fixed, 6);
+            strShown += " " + std::string(szNumber, result.ptr);
+        }
+        shown.push_back(strShown + " " + c.strAirport);
     }
     return shown;
 }

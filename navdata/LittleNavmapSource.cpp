@@ -37,7 +37,7 @@ constexpr std::array<CTableShape, 4> TABLES = {{
     {"ndb", {"ident", "region", "lonx", "laty"}, "ident, region, lonx, laty"},
 }};
 static_assert(NAVPOINT_AIRPORT == 0 && NAVPOINT_INTERSECTION == 1 && NAVPOINT_VOR == 2 && NAVPOINT_NDB == 3);
-// The table a database without the others is most surely not one of ours by.
+// The waypoint table first: a database without it is not Little Navmap's at all.
 constexpr std::array<int, 4> CHECK_ORDER = {NAVPOINT_INTERSECTION, NAVPOINT_AIRPORT, NAVPOINT_VOR, NAVPOINT_NDB};
 
 std::string NameOfFile(const std::string& strPath)

@@ -18,8 +18,8 @@
 
 // Opens strPath read-only, without locking it for writing or creating any file
 // beside it (no journal, no -wal or -shm): Little Navmap may be running and
-// writing it. A database busy with a write is waited for up to two seconds
-// per lookup, then reported. Null, with why in *pstrReason (when given), when
+// writing it. A database held by a writer that is committing is waited for
+// up to two seconds (in the open, and in each FindPoints), then reported as busy. Null, with why in *pstrReason (when given), when
 // the file cannot be opened, is not SQLite, or lacks one of the tables above:
 //   "little_navmap_msfs24.sqlite: not a Little Navmap database (no table waypoint with ident, region, lonx, laty)"
 // Describe() names the simulator from the file name, and the AIRAC cycle when

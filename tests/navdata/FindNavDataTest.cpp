@@ -102,12 +102,12 @@ TEST_F(CFakeHome, TriesLittleNavmapsDatabasesMsfs2024First)
                                 "little_navmap_aa.sqlite", "other.sqlite"})
         WriteFileMakingFolders(Join(strFolder, pszName), "SQLite format 3");
     ASSERT_TRUE(Find()) << m_strReason;
-    const std::string strReason = ": Little Navmap databases are not supported in this build";
-    EXPECT_EQ(m_found.skipped, (std::vector<std::string>{Join(strFolder, "little_navmap_msfs24.sqlite") + strReason,
-                                                         Join(strFolder, "little_navmap_msfs.sqlite") + strReason,
-                                                         Join(strFolder, "little_navmap_xp12.sqlite") + strReason,
-                                                         Join(strFolder, "little_navmap_aa.sqlite") + strReason,
-                                                         Join(strFolder, "little_navmap_zz.sqlite") + strReason}));
+    // Files that only start like SQLite: each is tried in order and said why it is skipped.
+    std::vector<std::string> expected;
+    for (const char* pszName : {"little_navmap_msfs24.sqlite", "little_navmap_msfs.sqlite", "little_navmap_xp12.sqlite",
+                                "little_navmap_aa.sqlite", "little_navmap_zz.sqlite"})
+        expected.push_back(Join(strFolder, pszName) + ": " + pszName + ": not an SQLite database");
+    EXPECT_EQ(m_found.skipped, expected);
     EXPECT_EQ(m_found.placesLooked[2], strFolder);
 }
 
@@ -125,7 +125,7 @@ TEST_F(CFakeHome, RefusesANamedPathThatHoldsNoData)
          files.Path("notes.txt") + ": is neither an X-Plane installation, a FlightGear data folder, a Little Navmap "
                                    "database nor an X-Plane data file (notes.txt is not X-Plane navigation data: it "
                                    "does not start with \"I\" or \"A\")"},
-        {files.Path("little_navmap_msfs24.sqlite"), "Little Navmap databases are not supported in this build"},
+        {files.Path("little_navmap_msfs24.sqlite"), "little_navmap_msfs24.sqlite: not an SQLite database"},
     };
     for (const auto& [strPath, strExpected] : rows) {
         SCOPED_TRACE(strPath);

@@ -1,5 +1,6 @@
 #include "convert/ConvertPlan.h"
 
+#include "convert/NavDataChoice.h"
 #include "model/FlightPlan.h"
 #include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
@@ -10,23 +11,26 @@
 #include "writer/WriteOutputPlan.h"
 
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
-                    std::string* pstrWarning)
+                    std::string* pstrWarning, const CNavDataChoice* pNavData)
 {
     if (pstrWarning)
         pstrWarning->clear();
     switch (nInputKind) {
     case INPUT_FS9: return ReadFs9Plan(plan, strInputFile, pstrReason);
-    case INPUT_FSX:
+    case INPUT_FSX: {
         if (!ReadFsxPlan(plan, strInputFile, pstrReason))
             return false;
-        // Points named without coordinates are never written as 0, 0.
-        if (HasUnplacedWaypoints(plan)) {
-            if (pstrReason)
-                *pstrReason = "the plan names its waypoints without coordinates (as MSFS 2024 saves them), and no "
-                              "navigation data was searched";
+        // Points named without coordinates (MSFS 2024) are looked up, never written as 0, 0.
+        std::vector<std::string> warnings;
+        if (!PlaceWaypoints(plan, pNavData ? *pNavData : CNavDataChoice(), pstrReason, &warnings))
             return false;
-        }
+        if (const std::string strLeftOut = LeftOutWarning(plan); !strLeftOut.empty())
+            warnings.push_back(strLeftOut);
+        if (pstrWarning)
+            for (const std::string& strLine : warnings)
+                *pstrWarning += (pstrWarning->empty() ? "" : "\n") + strLine;
         return true;
+    }
     case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile, pstrReason);
     case INPUT_XPLANE11: return ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning);
     default:

@@ -5,6 +5,7 @@
 #include "model/InputKind.h"
 
 class CFlightPlan;
+struct CNavDataChoice;
 
 enum ConvertResult {
     CONVERT_SUCCESS,      // read and written
@@ -18,8 +19,13 @@ enum ConvertResult {
 // user should know (an X-Plane 11/12 count left too high) gives true and
 // that in *pstrWarning, which is otherwise left empty:
 //   NUMENR announces 11 entries, the route ends at the destination after 9
+// Several such lines are separated by "\n". Waypoints a plan names without
+// coordinates (MSFS 2024) are placed from the navigation data *pNavData
+// chooses (nullptr: the data found on this computer), which fails the read
+// when a point cannot be placed; the warnings then say where they came from.
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile,
-                    std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr);
+                    std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
+                    const CNavDataChoice* pNavData = nullptr);
 
 // One whole conversion: reads strInputFile as nInputKind (detected earlier by
 // the caller) and, only when that succeeded, writes the FP plan file. On

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class CFlightPlan;
+
 // Which navigation data places the points of a plan that names them without
 // coordinates (as MSFS 2024 saves them).
 struct CNavDataChoice {
@@ -16,7 +18,21 @@ struct CNavDataChoice {
 };
 
 // The data a choice uses, for people, one line a source in the order searched:
-//   X-Plane 12 (cycle 2401): /home/pilot/X-Plane 12
-// A named path that cannot be used gets a line saying why; with no data at
-// all, one line says where Routemill looked.
+//   X-Plane 12 (cycle 2401)
+// A named path that cannot be used gives a line saying why; with no data at
+// all, one line says where Routemill looked. Reads the files' headers only.
 std::vector<std::string> DescribeNavData(const CNavDataChoice& choice);
+
+// Places every waypoint of the plan that waits for its position (read
+// without coordinates) from the navigation data of the choice; the plan's
+// own positions are never replaced. Nothing is searched, and true is given,
+// when every waypoint has its position. Otherwise false when a point is not
+// found, found only implausibly far from the route, or no data can be
+// searched, with why in *pstrReason (when given):
+//   waypoint 4 (ROKIL, ED, intersection) is not in the navigation data searched: X-Plane 12 (cycle 2401)
+// On success each placed waypoint names its source (m_strSource) and, when
+// the pilot should check it, how it was chosen (m_strPlacedNote); the lines
+// to tell are appended to *pWarnings (when given):
+//   5 of 7 waypoints placed from X-Plane 12 navigation data (cycle 2401)
+bool PlaceWaypoints(CFlightPlan& plan, const CNavDataChoice& choice, std::string* pstrReason,
+                    std::vector<std::string>* pWarnings);

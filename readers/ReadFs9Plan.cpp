@@ -6,6 +6,7 @@
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
 #include "readers/InputFile.h"
+#include "text/QuoteText.h"
 
 namespace {
 

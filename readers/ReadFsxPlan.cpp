@@ -10,6 +10,7 @@
 #include "model/TextFields.h"
 #include "readers/InputFile.h"
 #include "readers/XmlNesting.h"
+#include "text/QuoteText.h"
 
 namespace {
 

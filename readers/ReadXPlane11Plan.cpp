@@ -14,6 +14,7 @@
 #include "model/NumberText.h"
 #include "model/TextFields.h"
 #include "readers/InputFile.h"
+#include "text/QuoteText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "RunConvert.h"
 #include "TestFiles.h"
-#include "model/TerminalText.h"
+#include "text/TerminalText.h"
 
 namespace {
 

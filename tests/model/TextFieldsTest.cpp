@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/TextFields.h"
+#include "text/QuoteText.h"
 
 namespace {
 

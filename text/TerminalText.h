@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/TextFields.h"
+#include "text/QuoteText.h"
 
 // A path or a reason as printed on a terminal: the bytes of text as they are,
 // except what QuoteText escapes in a reason (control bytes such as ESC and

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "text/QuoteText.h"
-
 std::vector<std::string> SplitFields(std::string_view text, char delimiter)
 {
     std::vector<std::string> fields;
@@ -46,16 +44,4 @@ std::string& TrimWhitespace(std::string& text)
     text.erase(last + 1);
     text.erase(0, text.find_first_not_of(kBlanks));
     return text;
-}
-
-std::string ControlCharacterProblem(std::string_view text)
-{
-    for (const char ch : text) {
-        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') {
-            const std::string quoted = QuoteText(std::string_view(&ch, 1));
-            return "holds the control character " + quoted.substr(1, quoted.size() - 2) +
-                   ", which an FP file cannot hold";
-        }
-    }
-    return {};
 }

@@ -17,8 +17,3 @@ void SplitFields(std::string_view text, char delimiter, std::vector<std::string>
 // Removes spaces, tabs, CR and LF from both ends of text, in place. Other
 // bytes (form feed, vertical tab, NUL, 0xA0) are kept.
 std::string& TrimWhitespace(std::string& text);
-
-// Why text cannot stand in an FP file, or empty when it can: XML holds no C0
-// control character other than tab, LF and CR, not even as a reference.
-//   "K\x01SEA" -> holds the control character \x01, which an FP file cannot hold
-std::string ControlCharacterProblem(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
+#include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
 #include "text/QuoteText.h"
 

@@ -8,6 +8,7 @@
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
+#include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
 #include "readers/XmlNesting.h"
 #include "text/QuoteText.h"

@@ -47,40 +47,53 @@ bool IsHiddenOrControl(char32_t codePoint)
 
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
-}  // namespace
-
-std::string QuoteText(std::string_view text, std::size_t nMaxBytes)
+// Appends text to escaped as EscapeText gives it.
+void AppendEscapedText(std::string& escaped, std::string_view text, std::size_t nMaxBytes)
 {
-    std::string quoted = "\"";
     std::size_t i = 0;
     while (i < text.size() && i < nMaxBytes) {
         const auto ch = static_cast<unsigned char>(text[i]);
         if (ch >= 0x20 && ch < 0x7F) {
-            quoted.push_back(text[i++]);
+            escaped.push_back(text[i++]);
             continue;
         }
         const std::size_t nSequence = ch >= 0x80 ? Utf8SequenceLength(text.substr(i)) : 0;
         if (nSequence > 0 && i + nSequence <= nMaxBytes) {
             const char32_t codePoint = DecodeUtf8(text.substr(i), nSequence);
             if (IsHiddenOrControl(codePoint)) {
-                quoted += "\\u";
+                escaped += "\\u";
                 for (int shift = 12; shift >= 0; shift -= 4)
-                    quoted.push_back(kHexDigits[(codePoint >> shift) & 0x0F]);
+                    escaped.push_back(kHexDigits[(codePoint >> shift) & 0x0F]);
             } else {
-                quoted.append(text.substr(i, nSequence));
+                escaped.append(text.substr(i, nSequence));
             }
             i += nSequence;
             continue;
         }
         if (nSequence > 0)
             break;  // a sequence that would be cut in two
-        quoted += "\\x";
-        quoted.push_back(kHexDigits[ch >> 4]);
-        quoted.push_back(kHexDigits[ch & 0x0F]);
+        escaped += "\\x";
+        escaped.push_back(kHexDigits[ch >> 4]);
+        escaped.push_back(kHexDigits[ch & 0x0F]);
         ++i;
     }
     if (i < text.size())
-        quoted += "...";
+        escaped += "...";
+}
+
+}  // namespace
+
+std::string EscapeText(std::string_view text, std::size_t nMaxBytes)
+{
+    std::string escaped;
+    AppendEscapedText(escaped, text, nMaxBytes);
+    return escaped;
+}
+
+std::string QuoteText(std::string_view text, std::size_t nMaxBytes)
+{
+    std::string quoted = "\"";
+    AppendEscapedText(quoted, text, nMaxBytes);
     quoted.push_back('"');
     return quoted;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "text/QuoteText.h"
 
 namespace {
@@ -41,6 +43,34 @@ TEST(QuoteText, QuotesAndEscapesForAOneLineMessage)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(QuoteText(row.text, row.nMaxBytes), row.expected);
     }
+}
+
+// The escape without the quotes, as a reason shows a key or an ident and a
+// terminal a path: what sits between QuoteText's quotes, nothing added.
+TEST(EscapeText, EscapesWithoutQuotes)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t nMaxBytes;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"empty gives empty", "", 60, ""},
+        {"plain text as it is", "waypoint.2", 60, "waypoint.2"},
+        {"a double quote inside is kept", "say \"hi\"", 60, "say \"hi\""},
+        {"a control byte escaped", "K\x01SEA", 60, "K\\x01SEA"},
+        {"a zero-width space escaped", "A\xE2\x80\x8B", 60, "A\\u200B"},
+        {"longer text cut", "ABCDEFGH", 5, "ABCDE..."},
+        {"a sequence is never cut in two", "ABCD\xC2\xB0", 5, "ABCD..."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EscapeText(row.text, row.nMaxBytes), row.expected);
+    }
+    // Reasons name keys with the default limit of 60 bytes.
+    EXPECT_EQ(EscapeText(std::string(60, 'a')), std::string(60, 'a'));
+    EXPECT_EQ(EscapeText(std::string(61, 'a')), std::string(60, 'a') + "...");
 }
 
 }  // namespace

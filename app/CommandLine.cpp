@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "model/PathText.h"
+#include "text/PathText.h"
 
 // The Win32 dialog has no toolkit options, and takes /? as Windows programs do.
 #ifdef _WIN32

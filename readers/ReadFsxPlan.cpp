@@ -8,8 +8,10 @@
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
+#include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
 #include "readers/XmlNesting.h"
+#include "text/QuoteText.h"
 
 namespace {
 
@@ -59,8 +61,7 @@ std::string NoCoordinatesText(const TiXmlElement* atcWaypoint, std::size_t nInde
     const TiXmlElement* ident = icao ? icao->FirstChildElement("ICAOIdent") : nullptr;
     if (const std::string strIdent = ident ? FirstChildValue(ident) : std::string(); !strIdent.empty()) {
         // Escaped as in any reason, without the quotes around it.
-        const std::string strQuoted = QuoteText(strIdent, 40);
-        text += " (" + strQuoted.substr(1, strQuoted.size() - 2) + ")";
+        text += " (" + EscapeText(strIdent, 40) + ")";
     }
     return text + " has no coordinates: plans saved for MSFS 2024 leave them out; save or export the plan for "
                   "MSFS 2020, FSX or X-Plane, which keep them";

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/platform/Dialog.h"
-#include "model/WideText.h"
+#include "text/WideText.h"
 #include "res/DialogTemplate.h"
 
 // A dialog's window on the Win32 API, built from its template as an

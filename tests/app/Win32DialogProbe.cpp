@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 
 namespace {
 

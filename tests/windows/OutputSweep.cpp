@@ -35,7 +35,7 @@
 #include "FakeWindowsCalls.h"
 #include "TestFiles.h"
 #include "WindowsFolder.h"
-#include "model/WideText.h"
+#include "text/WideText.h"
 #include "writer/OutputFile.h"
 
 namespace {

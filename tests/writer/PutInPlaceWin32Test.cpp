@@ -14,8 +14,8 @@
 #include "FakeWindowsCalls.h"
 #include "TestFiles.h"
 #include "WindowsFolder.h"
-#include "model/WindowsErrorText.h"
-#include "model/WideText.h"
+#include "text/WindowsErrorText.h"
+#include "text/WideText.h"
 #include "writer/OutputFile.h"
 
 namespace {

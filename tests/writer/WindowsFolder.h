@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 
 // The names in folder (8-bit, UTF-8), sorted.
 inline std::vector<std::wstring> NamesIn(const std::string& folder)

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/SystemError.h"
+#include "text/SystemError.h"
 
 namespace {
 

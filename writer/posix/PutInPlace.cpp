@@ -14,7 +14,7 @@
 #include <memory>
 #include <new>
 
-#include "model/SystemError.h"
+#include "text/SystemError.h"
 #include "writer/EarlierContent.h"
 #include "writer/posix/Attributes.h"
 

@@ -15,8 +15,8 @@
 #include <random>
 #include <utility>
 
-#include "model/SystemError.h"
-#include "model/TerminalText.h"
+#include "text/SystemError.h"
+#include "text/TerminalText.h"
 
 namespace {
 

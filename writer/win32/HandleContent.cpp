@@ -1,6 +1,6 @@
 #include "writer/win32/HandleContent.h"
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 #include "writer/win32/WindowsCalls.h"
 
 namespace {

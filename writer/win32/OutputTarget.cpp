@@ -2,8 +2,8 @@
 
 #include <aclapi.h>
 
-#include "model/WindowsErrorText.h"
-#include "model/WideText.h"
+#include "text/WindowsErrorText.h"
+#include "text/WideText.h"
 #include "writer/win32/WindowsCalls.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <new>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 #include "writer/EarlierContent.h"
 #include "writer/win32/Attributes.h"
 #include "writer/win32/HandleContent.h"

@@ -12,7 +12,7 @@
 
 #include <new>
 
-#include "model/WindowsErrorText.h"
+#include "text/WindowsErrorText.h"
 #include "writer/win32/OutputTarget.h"
 #include "writer/win32/PutInPlace.h"
 #include "writer/win32/TempFile.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <random>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 #include "writer/win32/WindowsCalls.h"
 
 namespace {

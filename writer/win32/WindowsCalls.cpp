@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "model/WindowsErrorText.h"
+#include "text/WindowsErrorText.h"
 #include "writer/OutputFile.h"
 
 namespace {

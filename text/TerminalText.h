@@ -3,16 +3,15 @@
 #include <string>
 #include <string_view>
 
-#include "model/TextFields.h"
+#include "text/QuoteText.h"
 
 // A path or a reason as printed on a terminal: the bytes of text as they are,
-// except what QuoteText escapes in a reason (control bytes such as ESC and
+// except what EscapeText escapes (control bytes such as ESC and
 // BEL, bytes that are not UTF-8, C1 and bidi controls, zero-width characters),
 // escaped the same way, so that no file name can move the cursor, retitle the
 // window, clear the screen or hide text. Text escaped before stays as it is.
 //   evil<ESC>]0;PWNED<BEL>.fms  ->  evil\x1B]0;PWNED\x07.fms
 inline std::string TerminalText(std::string_view text)
 {
-    const std::string quoted = QuoteText(text, text.size());
-    return quoted.substr(1, quoted.size() - 2);
+    return EscapeText(text, text.size());
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 
 inline std::string WindowsErrorText(DWORD nError)
 {

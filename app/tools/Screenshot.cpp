@@ -34,7 +34,7 @@
 #include <QToolTip>
 
 #include "app/RoutemillDlg.h"
-#include "app/platform/QtDialogHost.h"
+#include "app/qt/QtDialogHost.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "StatusTexts.h"
 #include "TestFiles.h"
 #include "app/RoutemillDlg.h"
-#include "app/platform/Win32DialogHost.h"
+#include "app/win32/Win32DialogHost.h"
 #include "readers/DescribeRefusedInput.h"
 #include "res/DialogTemplate.h"
 

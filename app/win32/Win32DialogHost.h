@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/Dialog.h"
+#include "app/Dialog.h"
 #include "model/WideText.h"
 #include "res/DialogTemplate.h"
 

@@ -1,4 +1,4 @@
-#include "app/platform/Dialog.h"
+#include "app/Dialog.h"
 
 #include "res/resource.h"
 

@@ -1,4 +1,4 @@
-#include "app/platform/PathLabel.h"
+#include "app/qt/PathLabel.h"
 
 #include <QPainter>
 #include <QStyle>

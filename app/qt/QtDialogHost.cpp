@@ -1,4 +1,4 @@
-#include "app/platform/QtDialogHost.h"
+#include "app/qt/QtDialogHost.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,9 +14,9 @@
 #include <QSettings>
 #include <QWindow>
 
-#include "app/platform/NoteLabel.h"
-#include "app/platform/PathLabel.h"
-#include "app/platform/RoutePictureView.h"
+#include "app/qt/NoteLabel.h"
+#include "app/qt/PathLabel.h"
+#include "app/qt/RoutePictureView.h"
 
 // The icons compiled into this library; outside any namespace, as the
 // resource macro requires.

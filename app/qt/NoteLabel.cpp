@@ -1,4 +1,4 @@
-#include "app/platform/NoteLabel.h"
+#include "app/qt/NoteLabel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/platform/PathLabel.h"
+#include "app/qt/PathLabel.h"
 
 namespace {
 

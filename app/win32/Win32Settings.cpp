@@ -1,7 +1,7 @@
 // The Win32 host's settings: string values in the registry, under
 // HKCU\Software\Routemill\SECTION.
 
-#include "app/platform/Win32DialogHost.h"
+#include "app/win32/Win32DialogHost.h"
 
 namespace {
 

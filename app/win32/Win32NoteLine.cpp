@@ -7,7 +7,7 @@
 // it ends in "..." as a static line's would; with the focus the edit draws
 // itself, and the caret scrolls the whole text through.
 
-#include "app/platform/Win32DialogControls.h"
+#include "app/win32/Win32DialogControls.h"
 
 #include <commctrl.h>
 

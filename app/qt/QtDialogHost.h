@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app/platform/Dialog.h"
+#include "app/Dialog.h"
 #include "res/DialogTemplate.h"
 
 class QFileDialog;

@@ -5,7 +5,7 @@
 // sizes grow with the screen's DPI. Its window text is the summary line, for
 // screen readers.
 
-#include "app/platform/Win32DialogHost.h"
+#include "app/win32/Win32DialogHost.h"
 
 // GDI+ needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
 #include <objidl.h>

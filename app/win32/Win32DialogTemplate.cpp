@@ -2,9 +2,9 @@
 // in-memory extended template (DLGTEMPLATEEX) that the dialog manager builds
 // the window from, in the system's message font.
 
-#include "app/platform/Win32DialogHost.h"
+#include "app/win32/Win32DialogHost.h"
 
-#include "app/platform/Win32DialogControls.h"
+#include "app/win32/Win32DialogControls.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/platform/RoutePictureView.h"
+#include "app/qt/RoutePictureView.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RoutemillApp.h"
-#include "app/platform/QtToolkitStart.h"
+#include "app/qt/QtToolkitStart.h"
 
 namespace {
 

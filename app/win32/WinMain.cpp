@@ -19,7 +19,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RoutemillApp.h"
-#include "app/platform/Win32DialogHost.h"
+#include "app/win32/Win32DialogHost.h"
 
 namespace {
 

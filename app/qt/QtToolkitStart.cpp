@@ -1,4 +1,4 @@
-#include "app/platform/QtToolkitStart.h"
+#include "app/qt/QtToolkitStart.h"
 
 #include <cstdio>
 #include <cstdlib>

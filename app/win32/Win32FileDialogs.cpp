@@ -1,7 +1,7 @@
 // The Win32 host's file dialogs: the common item dialogs (COM) for choosing
 // an input or an output, and the question before a file is replaced.
 
-#include "app/platform/Win32DialogHost.h"
+#include "app/win32/Win32DialogHost.h"
 
 #include <shobjidl.h>
 

@@ -5,14 +5,14 @@
 // (Win32DialogTemplate.cpp, Win32FileDialogs.cpp, Win32Settings.cpp,
 // Win32RoutePicture.cpp).
 
-#include "app/platform/Win32DialogHost.h"
+#include "app/win32/Win32DialogHost.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
 
-#include "app/platform/Win32DialogControls.h"
+#include "app/win32/Win32DialogControls.h"
 
 namespace {
 

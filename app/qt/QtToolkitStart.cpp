@@ -6,7 +6,7 @@
 
 #include <QMessageLogger>
 
-#include "app/CommandLine.h"
+#include "app/qt/QtCommandLine.h"
 
 CToolkitStart::CToolkitStart(std::string strNoDisplay, int nExitStatus)
     : m_strNoDisplay(std::move(strNoDisplay)), m_nExitStatus(nExitStatus)

@@ -15,6 +15,7 @@
 
 #include "app/CommandLine.h"
 #include "app/RoutemillApp.h"
+#include "app/qt/QtCommandLine.h"
 #include "app/qt/QtToolkitStart.h"
 
 namespace {
@@ -46,10 +47,10 @@ bool PrintOutput(const char* pszText)
 
 int main(int argc, char** argv)
 {
-    const CCommandLine commandLine = ParseCommandLine(argc, argv);
+    const CCommandLine commandLine = ParseCommandLine(argc, argv, &QtToolkitOptions());
     switch (commandLine.nAction) {
     case CCommandLine::HELP:
-        return PrintOutput(kRoutemillUsage) ? 0 : kExitStdout;
+        return PrintOutput(RoutemillUsage(&QtToolkitOptions()).c_str()) ? 0 : kExitStdout;
     case CCommandLine::VERSION:
         return PrintOutput("routemill " ROUTEMILL_VERSION "\n") ? 0 : kExitStdout;
     case CCommandLine::USAGE_ERROR:
@@ -59,11 +60,12 @@ int main(int argc, char** argv)
         break;
     }
 
+    const std::string strPlatformArgument = QtOptionValue(commandLine, "-platform");
+    const std::string strDisplay = QtOptionValue(commandLine, "-display");
     const std::string strPlatform =
-        commandLine.strPlatform.empty() && GetEnv("QT_QPA_PLATFORM") ? GetEnv("QT_QPA_PLATFORM") : commandLine.strPlatform;
-    const std::string strNoDisplay =
-        NoDisplayMessage(commandLine.strDisplay, GetEnv("DISPLAY"), GetEnv("WAYLAND_DISPLAY"));
-    if (UsesX11OrWayland(strPlatform) && commandLine.strDisplay.empty() && !GetEnv("DISPLAY")
+        strPlatformArgument.empty() && GetEnv("QT_QPA_PLATFORM") ? GetEnv("QT_QPA_PLATFORM") : strPlatformArgument;
+    const std::string strNoDisplay = NoDisplayMessage(strDisplay, GetEnv("DISPLAY"), GetEnv("WAYLAND_DISPLAY"));
+    if (UsesX11OrWayland(strPlatform) && strDisplay.empty() && !GetEnv("DISPLAY")
         && !GetEnv("WAYLAND_DISPLAY")) {
         std::fputs(strNoDisplay.c_str(), stderr);
         return kExitNoStart;
@@ -71,7 +73,7 @@ int main(int argc, char** argv)
 
     // Qt takes its options from the arguments before "--" only; what follows
     // is ours.
-    int nQtArgc = commandLine.nQtArgc;
+    int nQtArgc = commandLine.nToolkitArgc;
     std::vector<char*> qtArgv(argv, argv + nQtArgc);
     qtArgv.push_back(nullptr);
     auto toolkitStart = std::make_unique<CToolkitStart>(strNoDisplay, kExitNoStart);

@@ -94,10 +94,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         argv.push_back(strArgument.c_str());
     argv.push_back(nullptr);
 
-    const CCommandLine commandLine = ParseCommandLine(static_cast<int>(arguments.size()), argv.data());
+    // No toolkit: none of Qt's options, each is an unknown option here.
+    const CCommandLine commandLine = ParseCommandLine(static_cast<int>(arguments.size()), argv.data(), nullptr);
     switch (commandLine.nAction) {
     case CCommandLine::HELP:
-        return WriteStandard(STD_OUTPUT_HANDLE, kRoutemillUsage) ? 0 : kExitIoError;
+        return WriteStandard(STD_OUTPUT_HANDLE, RoutemillUsage(nullptr)) ? 0 : kExitIoError;
     case CCommandLine::VERSION:
         return WriteStandard(STD_OUTPUT_HANDLE, "routemill " ROUTEMILL_VERSION "\n") ? 0 : kExitIoError;
     case CCommandLine::USAGE_ERROR:

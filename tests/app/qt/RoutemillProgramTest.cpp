@@ -19,6 +19,7 @@
 
 #include "TestFiles.h"
 #include "app/CommandLine.h"
+#include "app/qt/QtCommandLine.h"
 
 extern char** environ;
 
@@ -114,10 +115,11 @@ TEST(RoutemillProgram, HelpVersionAndWrongOptionsNeedNoDisplay)
         std::string strErr;
     };
     const std::string version = "routemill " ROUTEMILL_VERSION "\n";
+    const std::string usage = RoutemillUsage(&QtToolkitOptions());
     const Row rows[] = {
-        {"help", {"--help"}, {}, 0, kRoutemillUsage, ""},
-        {"short help after a file", {"plan.fms", "-h"}, {}, 0, kRoutemillUsage, ""},
-        {"help where the display is not there", {"--help"}, {"DISPLAY=:97"}, 0, kRoutemillUsage, ""},
+        {"help", {"--help"}, {}, 0, usage, ""},
+        {"short help after a file", {"plan.fms", "-h"}, {}, 0, usage, ""},
+        {"help where the display is not there", {"--help"}, {"DISPLAY=:97"}, 0, usage, ""},
         {"version", {"--version"}, {}, 0, version, ""},
         {"version with a platform that needs none", {"--version"}, {"QT_QPA_PLATFORM=offscreen"}, 0, version, ""},
         {"unknown option", {"--frobnicate"}, {}, 64, "", "routemill: unknown option --frobnicate (see routemill --help)\n"},

@@ -5,21 +5,10 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <cmath>
-
+#include "app/Contrast.h"
 #include "app/qt/PathLabel.h"
 
 namespace {
-
-// The contrast that small text needs to be read with ease: 4.5:1 (WCAG AA).
-constexpr double kMinContrast = 4.5;
-
-double Luminance(const QColor& colour)
-{
-    const auto linear = [](float f) { return f <= 0.04045f ? f / 12.92 : std::pow((f + 0.055) / 1.055, 2.4); };
-    const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
-}
 
 QColor Mix(const QColor& from, const QColor& to, double dTo)
 {
@@ -42,8 +31,11 @@ CNoteLabel::CNoteLabel(QWidget* parent) : QLabel(parent)
 
 double CNoteLabel::contrast(const QColor& a, const QColor& b)
 {
-    const double dA = Luminance(a), dB = Luminance(b);
-    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+    const auto rgb = [](const QColor& colour) {
+        const QColor c = colour.toRgb();
+        return CRgbColour{c.redF(), c.greenF(), c.blueF()};
+    };
+    return ContrastRatio(rgb(a), rgb(b));
 }
 
 QColor CNoteLabel::quietColour(const QPalette& palette)
@@ -57,7 +49,7 @@ QColor CNoteLabel::quietColour(const QPalette& palette)
     const QColor text = palette.color(QPalette::WindowText);
     for (int nStep = 0; nStep <= 20; ++nStep) {
         const QColor colour = Mix(placeholder, text, nStep / 20.0);
-        if (contrast(colour, background) >= kMinContrast)
+        if (contrast(colour, background) >= kMinTextContrast)
             return colour;
     }
     return text;

@@ -26,7 +26,7 @@ public:
 
     // The colour the line draws in for palette.
     static QColor quietColour(const QPalette& palette);
-    // The contrast ratio of two colours, 1 to 21.
+    // The contrast ratio of two colours, 1 to 21 (ContrastRatio, app/Contrast.h).
     static double contrast(const QColor& a, const QColor& b);
 
 protected:

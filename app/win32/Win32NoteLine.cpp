@@ -11,25 +11,16 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
+
+#include "app/Contrast.h"
 
 namespace {
 
-double Luminance(COLORREF colour)
-{
-    const auto linear = [](BYTE n) {
-        const double d = n / 255.0;
-        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
-}
-
 double Contrast(COLORREF a, COLORREF b)
 {
-    const double dA = Luminance(a), dB = Luminance(b);
-    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+    return ContrastRatio(RgbColourOfBytes(GetRValue(a), GetGValue(a), GetBValue(a)),
+                         RgbColourOfBytes(GetRValue(b), GetGValue(b), GetBValue(b)));
 }
 
 // The line's text with its end left out where it does not fit, at the place
@@ -122,7 +113,7 @@ COLORREF QuietTextColour()
         const auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(a + (b - a) * nStep / 20); };
         const COLORREF colour = RGB(mix(GetRValue(grey), GetRValue(text)), mix(GetGValue(grey), GetGValue(text)),
                                     mix(GetBValue(grey), GetBValue(text)));
-        if (Contrast(colour, face) >= 4.5)
+        if (Contrast(colour, face) >= kMinTextContrast)
             return colour;
     }
     return text;

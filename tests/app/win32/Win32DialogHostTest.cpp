@@ -22,6 +22,7 @@
 
 #include "StatusTexts.h"
 #include "TestFiles.h"
+#include "app/Contrast.h"
 #include "app/RoutemillDlg.h"
 #include "app/win32/Win32DialogHost.h"
 #include "readers/DescribeRefusedInput.h"
@@ -408,20 +409,11 @@ std::string ClipboardText()
     return strText;
 }
 
-double Luminance(COLORREF colour)
-{
-    const auto linear = [](BYTE n) {
-        const double d = n / 255.0;
-        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) + 0.0722 * linear(GetBValue(colour));
-}
-
 // The contrast ratio of two colours, 1 to 21 (WCAG).
 double Contrast(COLORREF a, COLORREF b)
 {
-    const double dA = Luminance(a), dB = Luminance(b);
-    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+    return ContrastRatio(RgbColourOfBytes(GetRValue(a), GetGValue(a), GetBValue(a)),
+                         RgbColourOfBytes(GetRValue(b), GetGValue(b), GetBValue(b)));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
 #include "route/RoutePicture.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 namespace {
 

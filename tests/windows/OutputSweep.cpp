@@ -36,7 +36,7 @@
 #include "TestFiles.h"
 #include "WindowsFolder.h"
 #include "model/WideText.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 namespace {
 

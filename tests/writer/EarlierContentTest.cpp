@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "writer/EarlierContent.h"
+#include "savefile/EarlierContent.h"
 
 namespace {
 

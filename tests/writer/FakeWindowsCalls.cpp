@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/win32/WindowsCalls.h"
 
 namespace {
 

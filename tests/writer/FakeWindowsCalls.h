@@ -1,6 +1,6 @@
 #pragma once
 
-// The calls of the Windows output module (writer/win32/WindowsCalls.h) seen
+// The calls of the Windows output module (savefile/win32/WindowsCalls.h) seen
 // and steered by a test: each is recorded, then the test's hook decides
 // whether it is made or fails with a chosen error.
 

@@ -16,7 +16,7 @@
 #include "WindowsFolder.h"
 #include "model/WindowsErrorText.h"
 #include "model/WideText.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 namespace {
 

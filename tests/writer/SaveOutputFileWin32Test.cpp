@@ -1,4 +1,4 @@
-// The Windows output module keeps the promise of writer/OutputFile.h: the
+// The Windows output module keeps the promise of savefile/OutputFile.h: the
 // path holds the earlier file or the complete new one, and no temporary file
 // is left. Reasons are compared with the system's texts as this system gives
 // them: wine's differ from Windows' own.
@@ -21,7 +21,7 @@
 #include "WindowsFolder.h"
 #include "model/WindowsErrorText.h"
 #include "model/WideText.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "PlanTexts.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 #include "writer/WriteOutputPlan.h"
 
 namespace {

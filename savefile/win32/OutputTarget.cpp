@@ -1,10 +1,10 @@
-#include "writer/win32/OutputTarget.h"
+#include "savefile/win32/OutputTarget.h"
 
 #include <aclapi.h>
 
 #include "model/WindowsErrorText.h"
 #include "model/WideText.h"
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/win32/WindowsCalls.h"
 
 namespace {
 

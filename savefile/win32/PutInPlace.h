@@ -20,8 +20,8 @@
 
 #include <string>
 
-#include "writer/OutputFile.h"
-#include "writer/win32/OutputTarget.h"
+#include "savefile/OutputFile.h"
+#include "savefile/win32/OutputTarget.h"
 
 enum class ReplaceOutcome {
     kDone,

@@ -1,7 +1,7 @@
 #pragma once
 
 // A Windows file handle as the shared EarlierContent piece reads and writes
-// it (writer/EarlierContent.h), and the temporary file it keeps a large
+// it (savefile/EarlierContent.h), and the temporary file it keeps a large
 // earlier content in. Reads, writes, cutting and flushing go through
 // WindowsCalls(), as the rest of the output module's calls do.
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "writer/EarlierContent.h"
+#include "savefile/EarlierContent.h"
 
 // An open file (owned: closed when the object goes).
 class CHandleContent : public IFileContent {

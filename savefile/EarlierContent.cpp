@@ -2,7 +2,7 @@
 // writing it back. Nothing here knows the platform: reads and writes go
 // through IFileContent.
 
-#include "writer/EarlierContent.h"
+#include "savefile/EarlierContent.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 #include <utility>
 

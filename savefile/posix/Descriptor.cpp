@@ -1,6 +1,6 @@
 // Descriptors: closing, writing whole, syncing a folder.
 
-#include "writer/posix/Descriptor.h"
+#include "savefile/posix/Descriptor.h"
 
 #include <unistd.h>
 

@@ -11,7 +11,7 @@
 // A read-only file is refused, for root too. Memory that runs out is a
 // failure with its reason; the earlier file stays.
 
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,10 +20,10 @@
 #include <cerrno>
 #include <new>
 
-#include "writer/posix/Attributes.h"
-#include "writer/posix/OutputTarget.h"
-#include "writer/posix/PutInPlace.h"
-#include "writer/posix/TempFile.h"
+#include "savefile/posix/Attributes.h"
+#include "savefile/posix/OutputTarget.h"
+#include "savefile/posix/PutInPlace.h"
+#include "savefile/posix/TempFile.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "writer/OutputFile.h"
-#include "writer/posix/OutputTarget.h"
-#include "writer/posix/TempFile.h"
+#include "savefile/OutputFile.h"
+#include "savefile/posix/OutputTarget.h"
+#include "savefile/posix/TempFile.h"
 
 // The ways of putting the new content at an output's name; SaveOutputFile
 // picks one.

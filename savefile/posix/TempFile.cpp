@@ -1,7 +1,7 @@
 // The temporary file of a replace: its name, its creation and removal, and
 // its removal when a signal ends the program.
 
-#include "writer/posix/TempFile.h"
+#include "savefile/posix/TempFile.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,7 +1,7 @@
 // Replace, in place, directly: the three ways of putting the new content at
 // the output's name, every call relative to the folder opened once.
 
-#include "writer/posix/PutInPlace.h"
+#include "savefile/posix/PutInPlace.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -15,8 +15,8 @@
 #include <new>
 
 #include "model/SystemError.h"
-#include "writer/EarlierContent.h"
-#include "writer/posix/Attributes.h"
+#include "savefile/EarlierContent.h"
+#include "savefile/posix/Attributes.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "writer/win32/TempFile.h"
+#include "savefile/win32/TempFile.h"
 
 #include <atomic>
 #include <random>
 
 #include "model/WideText.h"
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/win32/WindowsCalls.h"
 
 namespace {
 

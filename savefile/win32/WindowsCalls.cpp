@@ -1,9 +1,9 @@
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/win32/WindowsCalls.h"
 
 #include <atomic>
 
 #include "model/WindowsErrorText.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 namespace {
 

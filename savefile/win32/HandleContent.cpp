@@ -1,7 +1,7 @@
-#include "writer/win32/HandleContent.h"
+#include "savefile/win32/HandleContent.h"
 
 #include "model/WideText.h"
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/win32/WindowsCalls.h"
 
 namespace {
 

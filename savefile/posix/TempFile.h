@@ -5,7 +5,7 @@
 #include <csignal>
 #include <string>
 
-#include "writer/posix/Descriptor.h"
+#include "savefile/posix/Descriptor.h"
 
 // The temporary file the new content is written to before it takes the
 // output's name, and the interrupt handling that removes it.

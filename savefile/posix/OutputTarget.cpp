@@ -2,7 +2,7 @@
 // relative to a folder held open, with the rule for links in shared sticky
 // folders applied to every one.
 
-#include "writer/posix/OutputTarget.h"
+#include "savefile/posix/OutputTarget.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // What a new file must take from the file it replaces; a folder's flags.
 
-#include "writer/posix/Attributes.h"
+#include "savefile/posix/Attributes.h"
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>

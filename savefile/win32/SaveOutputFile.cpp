@@ -1,5 +1,5 @@
 // SaveOutputFile on Windows: looks at the path and picks the way the new
-// content takes its place (writer/win32/PutInPlace.h).
+// content takes its place (savefile/win32/PutInPlace.h).
 //
 // Paths are 8-bit strings in the process code page, which the programs'
 // manifests set to UTF-8; every call to the system takes them as UTF-16.
@@ -8,15 +8,15 @@
 // system's text from FormatMessageW, once, and never the output path: the
 // caller names it.
 
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 #include <new>
 
 #include "model/WindowsErrorText.h"
-#include "writer/win32/OutputTarget.h"
-#include "writer/win32/PutInPlace.h"
-#include "writer/win32/TempFile.h"
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/win32/OutputTarget.h"
+#include "savefile/win32/PutInPlace.h"
+#include "savefile/win32/TempFile.h"
+#include "savefile/win32/WindowsCalls.h"
 
 namespace {
 

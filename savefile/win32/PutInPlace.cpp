@@ -1,14 +1,14 @@
-#include "writer/win32/PutInPlace.h"
+#include "savefile/win32/PutInPlace.h"
 
 #include <mutex>
 #include <new>
 
 #include "model/WideText.h"
-#include "writer/EarlierContent.h"
-#include "writer/win32/Attributes.h"
-#include "writer/win32/HandleContent.h"
-#include "writer/win32/TempFile.h"
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/EarlierContent.h"
+#include "savefile/win32/Attributes.h"
+#include "savefile/win32/HandleContent.h"
+#include "savefile/win32/TempFile.h"
+#include "savefile/win32/WindowsCalls.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "writer/win32/Attributes.h"
+#include "savefile/win32/Attributes.h"
 
-#include "writer/win32/WindowsCalls.h"
+#include "savefile/win32/WindowsCalls.h"
 
 void GiveEarlierAttributes(HANDLE newFile, const BY_HANDLE_FILE_INFORMATION& earlier)
 {

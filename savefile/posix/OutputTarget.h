@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "writer/posix/Descriptor.h"
+#include "savefile/posix/Descriptor.h"
 
 // What an output path names, looked at once, before anything is written.
 //

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "savefile/OutputFile.h"
+#include "savefile/posix/Interruptions.h"
 #include "savefile/posix/OutputTarget.h"
 #include "savefile/posix/TempFile.h"
 

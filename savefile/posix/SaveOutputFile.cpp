@@ -21,9 +21,9 @@
 #include <new>
 
 #include "savefile/posix/Attributes.h"
+#include "savefile/posix/Interruptions.h"
 #include "savefile/posix/OutputTarget.h"
 #include "savefile/posix/PutInPlace.h"
-#include "savefile/posix/TempFile.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "savefile/EarlierContent.h"
 #include "savefile/win32/Attributes.h"
 #include "savefile/win32/HandleContent.h"
+#include "savefile/win32/Interruptions.h"
 #include "savefile/win32/TempFile.h"
 #include "savefile/win32/WindowsCalls.h"
 

@@ -13,9 +13,9 @@
 #include <new>
 
 #include "model/WindowsErrorText.h"
+#include "savefile/win32/Interruptions.h"
 #include "savefile/win32/OutputTarget.h"
 #include "savefile/win32/PutInPlace.h"
-#include "savefile/win32/TempFile.h"
 #include "savefile/win32/WindowsCalls.h"
 
 namespace {

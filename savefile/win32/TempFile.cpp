@@ -1,41 +1,13 @@
 #include "savefile/win32/TempFile.h"
 
-#include <atomic>
+#include <mutex>
 #include <random>
 
 #include "model/WideText.h"
+#include "savefile/win32/Interruptions.h"
 #include "savefile/win32/WindowsCalls.h"
 
 namespace {
-
-std::mutex g_lock;
-std::wstring g_strTempPath;                // the temporary file to remove (under g_lock)
-bool g_bTempArmed = false;                 // g_strTempPath names our temporary file (under g_lock)
-std::atomic<bool> g_bEventPending{false};  // an event waits for a rewrite in place to end
-
-// Runs on a thread of its own.
-BOOL WINAPI OnConsoleEvent(DWORD nEvent)
-{
-    switch (nEvent) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        break;
-    default:
-        return FALSE;
-    }
-    g_bEventPending.store(true);
-    std::lock_guard<std::mutex> lock(g_lock);
-    if (g_bTempArmed) {
-        WindowsCalls().pfnDeleteFile(g_strTempPath.c_str());
-        g_bTempArmed = false;
-    }
-    // Then what these events do by default: end the program. The lock stays
-    // taken so that nothing more is written meanwhile.
-    ::ExitProcess(STATUS_CONTROL_C_EXIT);
-}
 
 std::wstring RandomSuffix()
 {
@@ -48,28 +20,6 @@ std::wstring RandomSuffix()
 }
 
 }  // namespace
-
-CConsoleEvents::CConsoleEvents()
-{
-    g_bEventPending.store(false);
-    m_bInstalled = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
-}
-
-CConsoleEvents::~CConsoleEvents()
-{
-    if (m_bInstalled)
-        ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-}
-
-bool CConsoleEvents::Pending()
-{
-    return g_bEventPending.load();
-}
-
-std::mutex& CConsoleEvents::Lock()
-{
-    return g_lock;
-}
 
 std::wstring LongPathForm(const std::wstring& path)
 {
@@ -91,13 +41,12 @@ bool CTempFile::Create(const std::wstring& folder, DWORD& nError)
     for (int nTry = 0; nTry < 100; ++nTry) {
         m_strPath = LongPathForm(folder + L"\\.routemill-" + RandomSuffix());
         // Under the lock until the handler knows the file is ours to remove.
-        std::lock_guard<std::mutex> lock(g_lock);
+        std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
         // FILE_SHARE_DELETE: the console handler may remove it while open.
         m_handle = WindowsCalls().pfnCreateFile(m_strPath.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_DELETE,
                                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_handle != INVALID_HANDLE_VALUE) {
-            g_strTempPath = m_strPath;
-            g_bTempArmed = true;
+            CConsoleEvents::Arm(m_strPath);
             return true;
         }
         nError = ::GetLastError();
@@ -117,17 +66,17 @@ DWORD CTempFile::Close()
 
 void CTempFile::Disarm()
 {
-    g_bTempArmed = false;
+    CConsoleEvents::Disarm();
     m_strPath.clear();
 }
 
 bool CTempFile::Remove(std::string& strError)
 {
-    std::lock_guard<std::mutex> lock(g_lock);
+    std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
     Close();
     if (m_strPath.empty())
         return true;
-    g_bTempArmed = false;
+    CConsoleEvents::Disarm();
     const std::wstring path = std::move(m_strPath);
     m_strPath.clear();
     if (!WindowsCalls().pfnDeleteFile(path.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {

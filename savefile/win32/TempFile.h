@@ -1,36 +1,12 @@
 #pragma once
 
 // The temporary file that a new output is written to beside its target on
-// Windows (".routemill-" and a random suffix), and what ends the program
-// meanwhile: Ctrl+C, Ctrl+Break, a closed console, logoff and shutdown remove
-// the temporary file before the program ends; during a rewrite in place they
-// wait until the earlier content is back.
+// Windows (".routemill-" and a random suffix); CConsoleEvents
+// (Interruptions.h) removes it when the program is ended meanwhile.
 
 #include <windows.h>
 
-#include <mutex>
 #include <string>
-
-// While an object of this class lives, console events are handled as above.
-// One at a time per process.
-class CConsoleEvents {
-public:
-    CConsoleEvents();
-    ~CConsoleEvents();
-    CConsoleEvents(const CConsoleEvents&) = delete;
-    CConsoleEvents& operator=(const CConsoleEvents&) = delete;
-
-    // True once an event came; a rewrite in place then stops and puts the
-    // earlier content back before it lets go of Lock().
-    static bool Pending();
-
-    // Held while the temporary file is made, put in place or removed, and
-    // while a file is rewritten in place: the handler waits for it.
-    static std::mutex& Lock();
-
-private:
-    bool m_bInstalled = false;
-};
 
 class CTempFile {
 public:

@@ -85,7 +85,7 @@ struct sigaction g_previousIgnored[std::size(kIgnoredSignals)];
 
 }  // namespace
 
-CInterrupts::CInterrupts()
+CInterruptions::CInterruptions()
 {
     ::pthread_sigmask(SIG_BLOCK, nullptr, &m_inherited);
     // The handlers go in once, for the life of the process: one that finds
@@ -115,7 +115,7 @@ CInterrupts::CInterrupts()
         ::sigaction(kIgnoredSignals[i], &ignore, &g_previousIgnored[i]);
 }
 
-CInterrupts::~CInterrupts()
+CInterruptions::~CInterruptions()
 {
     Disarm();
     for (std::size_t i = 0; i < std::size(kIgnoredSignals); ++i)
@@ -125,7 +125,7 @@ CInterrupts::~CInterrupts()
     Unblock();
 }
 
-void CInterrupts::Block()
+void CInterruptions::Block()
 {
     if (m_bBlocked)
         return;
@@ -134,7 +134,7 @@ void CInterrupts::Block()
     m_bBlocked = true;
 }
 
-void CInterrupts::Unblock()
+void CInterruptions::Unblock()
 {
     if (!m_bBlocked)
         return;
@@ -142,7 +142,7 @@ void CInterrupts::Unblock()
     ::pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
 }
 
-bool CInterrupts::Pending() const
+bool CInterruptions::Pending() const
 {
     sigset_t pending;
     if (::sigpending(&pending) != 0)
@@ -156,7 +156,7 @@ bool CInterrupts::Pending() const
     return bPending;
 }
 
-void CInterrupts::Arm(int nFolder, const std::string& strName, const std::string& strPath)
+void CInterruptions::Arm(int nFolder, const std::string& strName, const std::string& strPath)
 {
     Disarm();
     if (strName.size() >= sizeof g_szTempName)
@@ -170,7 +170,7 @@ void CInterrupts::Arm(int nFolder, const std::string& strName, const std::string
     g_bArmed.store(true);
 }
 
-void CInterrupts::Disarm()
+void CInterruptions::Disarm()
 {
     g_bArmed.store(false);
 }

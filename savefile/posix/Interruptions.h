@@ -6,11 +6,11 @@
 // What interrupts an output being saved on POSIX: signals, and the temporary
 // file (TempFile) they remove before the program ends.
 //
-// CInterrupts: while a temporary file of ours exists, every signal whose
+// CInterruptions: while a temporary file of ours exists, every signal whose
 // default action ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF and the others)
 // removes it, then ends the program as it would have. The handlers are put in
-// by the first CInterrupts and stay: with no file armed they end the program
+// by the first CInterruptions and stay: with no file armed they end the program
 // at once, as the default would. A signal that someone
 // else handles or that was ignored when we started (nohup) is left alone: it
 // does not end the program. A signal the caller kept blocked when we started,
@@ -25,12 +25,12 @@
 //
 // Block() makes the handled signals wait; a rewrite in place runs blocked and
 // checks Pending() to stop early, then Unblock() delivers what waited.
-class CInterrupts {
+class CInterruptions {
 public:
-    CInterrupts();   // installs the handlers, the first time
-    ~CInterrupts();  // disarms, delivers what waited
-    CInterrupts(const CInterrupts&) = delete;
-    CInterrupts& operator=(const CInterrupts&) = delete;
+    CInterruptions();   // installs the handlers, the first time
+    ~CInterruptions();  // disarms, delivers what waited
+    CInterruptions(const CInterruptions&) = delete;
+    CInterruptions& operator=(const CInterruptions&) = delete;
 
     void Block();
     void Unblock();

@@ -96,9 +96,9 @@ std::unique_ptr<IFileContent> MakeAside(std::string& strWhere, unsigned long& nE
 
 }  // namespace
 
-CPutInPlace::CPutInPlace(const COutputTarget& target, const COutputPieces& pieces, CInterrupts& interrupts,
+CPutInPlace::CPutInPlace(const COutputTarget& target, const COutputPieces& pieces, CInterruptions& interruptions,
                          std::string& strError)
-    : m_target(target), m_pieces(pieces), m_interrupts(interrupts), m_strError(strError)
+    : m_target(target), m_pieces(pieces), m_interruptions(interruptions), m_strError(strError)
 {
 }
 
@@ -134,7 +134,7 @@ bool CPutInPlace::WriteContent(int fd, bool bPositioned)
     m_nWritten = 0;
     m_nReached = 0;
     while (m_pieces(m_strPiece)) {
-        if (m_interrupts.Pending())
+        if (m_interruptions.Pending())
             return Fail("interrupted", 0);
         off_t nReached = 0;
         const bool bOk = WriteAll(fd, m_strPiece, m_nWritten, bPositioned, nReached, nErrno);
@@ -146,13 +146,13 @@ bool CPutInPlace::WriteContent(int fd, bool bPositioned)
     return true;
 }
 
-bool CPutInPlace::ThroughOwnDescriptor(int fd)
+bool CPutInPlace::WriteThroughOwnDescriptor(int fd)
 {
     std::fflush(nullptr);
     return WriteContent(fd, false);
 }
 
-bool CPutInPlace::Directly(CDescriptor& fd)
+bool CPutInPlace::WriteDirectly(CDescriptor& fd)
 {
     if (!WriteContent(fd.Get(), false))
         return false;
@@ -163,14 +163,14 @@ bool CPutInPlace::Directly(CDescriptor& fd)
 CPutInPlace::Outcome CPutInPlace::Replace()
 {
     const int nFolder = m_target.folder.Get();
-    CTempFile temp(m_interrupts, nFolder, m_target.strFolder);
+    CTempFile temp(m_interruptions, nFolder, m_target.strFolder);
     // A new file is made with the mode the folder and umask give it, as any
     // program's would be; one that replaces another starts at the owner's
     // bits alone.
     int nErrno = 0;
     if (!temp.Create(m_target.bExists ? 0600 : 0666, nErrno)) {
         if (m_target.bExists && (nErrno == EACCES || nErrno == EPERM))
-            return Outcome::kInPlace;  // a folder we may not write
+            return Outcome::kRewriteInPlace;  // a folder we may not write
         Fail("cannot save in " + m_target.strFolder, nErrno);
         return Outcome::kFailed;
     }
@@ -179,7 +179,7 @@ CPutInPlace::Outcome CPutInPlace::Replace()
         struct stat st;
         const bool bSame = earlier.IsOpen() && ::fstat(earlier.Get(), &st) == 0 && SameFile(st, m_target.earlier);
         if (!bSame || !GiveEarlierAttributes(temp.Get(), earlier.Get(), m_target.earlier))
-            return RemoveTemp(temp) ? Outcome::kInPlace : Outcome::kFailed;
+            return RemoveTemp(temp) ? Outcome::kRewriteInPlace : Outcome::kFailed;
     }
 
     bool bOk = WriteContent(temp.Get(), false);
@@ -209,7 +209,7 @@ bool CPutInPlace::PutNewFile(CTempFile& temp)
     const std::string strTaken =
         "another program created " + m_target.Path() + " while the plan was written; it was not replaced";
     if (::renameat2(nFolder, temp.Name().c_str(), nFolder, m_target.strName.c_str(), RENAME_NOREPLACE) == 0) {
-        temp.Renamed();
+        temp.Keep();
         return true;
     }
     if (errno == EEXIST)
@@ -235,7 +235,7 @@ bool CPutInPlace::ReplaceEarlier(CTempFile& temp)
     const int nFolder = m_target.folder.Get();
     if (::renameat(nFolder, temp.Name().c_str(), nFolder, m_target.strName.c_str()) != 0)
         return Fail("cannot save as " + m_target.Path(), errno);
-    temp.Renamed();
+    temp.Keep();
     return true;
 }
 
@@ -278,13 +278,13 @@ bool CPutInPlace::RewriteInPlace()
     // signals wait; one that arrives stops the rewrite at the next piece.
     // Memory that runs out on the way is a failure like any other: the
     // earlier content goes back first.
-    m_interrupts.Block();
+    m_interruptions.Block();
     bool bOk = false;
     bool bNoMemory = false;
     m_nReached = 0;
     try {
         bOk = WriteContent(fd.Get(), true);
-        if (bOk && m_interrupts.Pending())
+        if (bOk && m_interruptions.Pending())
             bOk = Fail("interrupted", 0);
         if (bOk && ::ftruncate(fd.Get(), m_nWritten) != 0)
             bOk = Fail("cannot write", errno);
@@ -305,6 +305,6 @@ bool CPutInPlace::RewriteInPlace()
     int nErrno = 0;
     if ((nErrno = fd.Close()) != 0 && bOk)
         bOk = Fail("the new file is in place, but it could not be closed", nErrno);
-    m_interrupts.Unblock();
+    m_interruptions.Unblock();
     return bOk;
 }

@@ -26,19 +26,19 @@
 // Each says why it failed in the reason given to the constructor.
 class CPutInPlace {
 public:
-    CPutInPlace(const COutputTarget& target, const COutputPieces& pieces, CInterrupts& interrupts,
+    CPutInPlace(const COutputTarget& target, const COutputPieces& pieces, CInterruptions& interruptions,
                 std::string& strError);
 
-    enum class Outcome { kDone, kFailed, kInPlace };
-    // kInPlace: the earlier file's identity cannot be given to a new file
-    // (nothing was changed); rewrite it in place instead.
+    enum class Outcome { kDone, kFailed, kRewriteInPlace };
+    // kRewriteInPlace: the earlier file's identity cannot be given to a new
+    // file (nothing was changed); rewrite it in place instead.
     Outcome Replace();
     bool RewriteInPlace();
     // Writes the content through fd, then closes it: a close that fails is
     // a write that failed.
-    bool Directly(CDescriptor& fd);
+    bool WriteDirectly(CDescriptor& fd);
     // Through one of our own descriptors, after what the program printed.
-    bool ThroughOwnDescriptor(int fd);
+    bool WriteThroughOwnDescriptor(int fd);
 
     bool Fail(const std::string& strWhat, int nErrno);
 
@@ -52,7 +52,7 @@ private:
 
     const COutputTarget& m_target;
     const COutputPieces& m_pieces;
-    CInterrupts& m_interrupts;
+    CInterruptions& m_interruptions;
     std::string& m_strError;
     std::string m_strPiece;
     off_t m_nWritten = 0;  // the content written so far

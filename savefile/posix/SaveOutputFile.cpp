@@ -30,7 +30,7 @@ namespace {
 class CSaver {
 public:
     CSaver(const COutputPieces& pieces, std::string& strError)
-        : m_put(m_target, pieces, m_interrupts, strError), m_strError(strError)
+        : m_put(m_target, pieces, m_interruptions, strError), m_strError(strError)
     {
     }
 
@@ -39,11 +39,11 @@ public:
 private:
     enum class Found { kWritten, kFailed, kRegular };
     Found WriteToDevice();
-    bool ThroughOtherDescriptor();
+    bool WriteThroughOtherDescriptor();
     bool SaveRegular();
 
     COutputTarget m_target;
-    CInterrupts m_interrupts;
+    CInterruptions m_interruptions;
     CPutInPlace m_put;
     std::string& m_strError;
 };
@@ -53,8 +53,8 @@ bool CSaver::Save(const std::string& path)
     if (!FindOutputTarget(path, m_target, m_strError))
         return false;
     if (m_target.bDescriptor) {
-        return m_target.nOwnDescriptor >= 0 ? m_put.ThroughOwnDescriptor(m_target.nOwnDescriptor)
-                                            : ThroughOtherDescriptor();
+        return m_target.nOwnDescriptor >= 0 ? m_put.WriteThroughOwnDescriptor(m_target.nOwnDescriptor)
+                                            : WriteThroughOtherDescriptor();
     }
     if (!m_target.bExists) {
         if (IsAppendOnlyFolder(m_target.folder.Get()))
@@ -92,14 +92,14 @@ bool CSaver::SaveRegular()
     }
     if (bReplace) {
         const CPutInPlace::Outcome outcome = m_put.Replace();
-        if (outcome != CPutInPlace::Outcome::kInPlace)
+        if (outcome != CPutInPlace::Outcome::kRewriteInPlace)
             return outcome == CPutInPlace::Outcome::kDone;
     }
     return m_put.RewriteInPlace();
 }
 
 // Another process's descriptor, opened anew: a regular file is appended to.
-bool CSaver::ThroughOtherDescriptor()
+bool CSaver::WriteThroughOtherDescriptor()
 {
     struct stat st;
     const bool bRegular = ::stat(m_target.strOtherDescriptor.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -107,7 +107,7 @@ bool CSaver::ThroughOtherDescriptor()
                           O_WRONLY | O_CLOEXEC | O_NOCTTY | (bRegular ? O_APPEND : 0)));
     if (!fd.IsOpen())
         return m_put.Fail("cannot open", errno);
-    return m_put.Directly(fd);
+    return m_put.WriteDirectly(fd);
 }
 
 // A device or a pipe by name, never truncated. What is opened must be what
@@ -129,7 +129,7 @@ CSaver::Found CSaver::WriteToDevice()
         return Found::kRegular;
     }
     ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
-    return m_put.Directly(fd) ? Found::kWritten : Found::kFailed;
+    return m_put.WriteDirectly(fd) ? Found::kWritten : Found::kFailed;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The temporary file of a replace: its name, its creation and removal. While
-// it exists, CInterrupts removes it when a signal ends the program.
+// it exists, CInterruptions removes it when a signal ends the program.
 
 #include "savefile/posix/TempFile.h"
 
@@ -37,8 +37,8 @@ std::string FileInFolder(const std::string& strFolder, const std::string& strNam
 
 }  // namespace
 
-CTempFile::CTempFile(CInterrupts& interrupts, int nFolder, std::string strFolder)
-    : m_interrupts(interrupts), m_nFolder(nFolder), m_strFolder(std::move(strFolder))
+CTempFile::CTempFile(CInterruptions& interruptions, int nFolder, std::string strFolder)
+    : m_interruptions(interruptions), m_nFolder(nFolder), m_strFolder(std::move(strFolder))
 {
 }
 
@@ -53,14 +53,14 @@ bool CTempFile::Create(mode_t nMode, int& nErrno)
 {
     for (int nTry = 0; nTry < 100; ++nTry) {
         m_strName = ".routemill-" + RandomSuffix();
-        m_interrupts.Block();
+        m_interruptions.Block();
         m_file.Reset(::openat(m_nFolder, m_strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                               nMode));
         nErrno = errno;
         m_bExists = m_file.IsOpen();
         if (m_bExists)
-            m_interrupts.Arm(m_nFolder, m_strName, FileInFolder(m_strFolder, m_strName));
-        m_interrupts.Unblock();
+            m_interruptions.Arm(m_nFolder, m_strName, FileInFolder(m_strFolder, m_strName));
+        m_interruptions.Unblock();
         if (m_bExists)
             return true;
         if (nErrno != EEXIST)
@@ -69,9 +69,9 @@ bool CTempFile::Create(mode_t nMode, int& nErrno)
     return false;
 }
 
-void CTempFile::Renamed()
+void CTempFile::Keep()
 {
-    m_interrupts.Disarm();
+    m_interruptions.Disarm();
     m_bExists = false;
 }
 
@@ -80,11 +80,11 @@ bool CTempFile::Remove(std::string& strReason)
     m_file.Close();
     if (!m_bExists)
         return true;
-    m_interrupts.Block();
+    m_interruptions.Block();
     const bool bRemoved = ::unlinkat(m_nFolder, m_strName.c_str(), 0) == 0 || errno == ENOENT;
     const int nErrno = errno;
-    m_interrupts.Disarm();
-    m_interrupts.Unblock();
+    m_interruptions.Disarm();
+    m_interruptions.Unblock();
     m_bExists = false;
     if (!bRemoved)
         strReason = "could not remove the temporary file " + FileInFolder(m_strFolder, m_strName) + ": "

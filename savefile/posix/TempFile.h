@@ -10,13 +10,13 @@
 // The temporary file the new content is written to before it takes the
 // output's name: a new file beside the output (".routemill-" and a random
 // suffix), opened for writing, removed by Remove() or when the object goes
-// unless it was renamed meanwhile, and by CInterrupts (Interruptions.h) when a
-// signal ends the program. Created with the mode given, never wider than 0600 for
-// a file that replaces another (its final mode is given at the end), so
-// nobody can open it for reading while the new content is written.
+// unless Keep() kept it, and by CInterruptions (Interruptions.h) when a signal
+// ends the program. Created with the mode given, never wider than 0600 for a
+// file that replaces another (its final mode is given at the end), so nobody
+// can open it for reading while the new content is written.
 class CTempFile {
 public:
-    CTempFile(CInterrupts& interrupts, int nFolder, std::string strFolder);
+    CTempFile(CInterruptions& interruptions, int nFolder, std::string strFolder);
     ~CTempFile();
     CTempFile(const CTempFile&) = delete;
     CTempFile& operator=(const CTempFile&) = delete;
@@ -27,13 +27,13 @@ public:
     const std::string& Name() const { return m_strName; }
     // Closes the descriptor: 0, or the errno of a failed close.
     int Close() { return m_file.Close(); }
-    // It has the output's name now: nothing to remove.
-    void Renamed();
+    // Keeps the file: it has the output's name now, nothing to remove.
+    void Keep();
     // Closes and removes it; false, with the reason, when it could not be removed.
     bool Remove(std::string& strReason);
 
 private:
-    CInterrupts& m_interrupts;
+    CInterruptions& m_interruptions;
     int m_nFolder;
     std::string m_strFolder;
     CDescriptor m_file;

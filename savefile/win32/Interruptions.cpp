@@ -37,35 +37,35 @@ BOOL WINAPI OnConsoleEvent(DWORD nEvent)
 
 }  // namespace
 
-CConsoleEvents::CConsoleEvents()
+CInterruptions::CInterruptions()
 {
     g_bEventPending.store(false);
     m_bInstalled = ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
 
-CConsoleEvents::~CConsoleEvents()
+CInterruptions::~CInterruptions()
 {
     if (m_bInstalled)
         ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
 
-bool CConsoleEvents::Pending()
+bool CInterruptions::Pending()
 {
     return g_bEventPending.load();
 }
 
-std::mutex& CConsoleEvents::Lock()
+std::mutex& CInterruptions::Lock()
 {
     return g_lock;
 }
 
-void CConsoleEvents::Arm(const std::wstring& path)
+void CInterruptions::Arm(const std::wstring& path)
 {
     g_strTempPath = path;
     g_bTempArmed = true;
 }
 
-void CConsoleEvents::Disarm()
+void CInterruptions::Disarm()
 {
     g_bTempArmed = false;
 }

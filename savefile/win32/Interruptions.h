@@ -12,12 +12,12 @@
 
 // While an object of this class lives, console events are handled as above.
 // One at a time per process.
-class CConsoleEvents {
+class CInterruptions {
 public:
-    CConsoleEvents();
-    ~CConsoleEvents();
-    CConsoleEvents(const CConsoleEvents&) = delete;
-    CConsoleEvents& operator=(const CConsoleEvents&) = delete;
+    CInterruptions();
+    ~CInterruptions();
+    CInterruptions(const CInterruptions&) = delete;
+    CInterruptions& operator=(const CInterruptions&) = delete;
 
     // True once an event came; a rewrite in place then stops and puts the
     // earlier content back before it lets go of Lock().

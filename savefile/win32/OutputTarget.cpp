@@ -55,7 +55,7 @@ std::wstring COutputTarget::Folder() const
     return slash == std::wstring::npos ? std::wstring(L".") : strPath.substr(0, slash);
 }
 
-bool LookAtOutputPath(const std::string& path, COutputTarget& target, std::string& strError)
+bool FindOutputTarget(const std::string& path, COutputTarget& target, std::string& strError)
 {
     target = COutputTarget();
     if (path.empty()) {

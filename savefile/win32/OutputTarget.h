@@ -27,7 +27,7 @@ struct COutputTarget {
 // missing folder, a name that cannot be looked at. The reason is the
 // system's text alone ("The system cannot find the path specified"); the
 // caller names the path.
-bool LookAtOutputPath(const std::string& path, COutputTarget& target, std::string& strError);
+bool FindOutputTarget(const std::string& path, COutputTarget& target, std::string& strError);
 
 // Whether the existing target can be opened for writing and, with bDelete,
 // for deletion, as ReplaceFileW opens it: 0, or the error.

@@ -15,25 +15,34 @@
 //   across a crash.
 // - Directly: a device such as NUL or CON has no earlier content to keep.
 //
-// Each returns false with the reason in strError; a reason that starts with
-// "the new file is in place" means just that.
+// Each says why it failed in the reason given to the constructor; a reason
+// that starts with "the new file is in place" means just that.
 
 #include <string>
 
 #include "savefile/OutputFile.h"
 #include "savefile/win32/OutputTarget.h"
 
-enum class ReplaceOutcome {
-    kDone,
-    kFailed,
-    kRewriteInPlace,  // nothing changed; the file is to be rewritten in place
+class CTempFile;
+
+class CPutInPlace {
+public:
+    CPutInPlace(const COutputTarget& target, const COutputPieces& pieces, std::string& strError);
+
+    enum class Outcome { kDone, kFailed, kRewriteInPlace };
+    // kRewriteInPlace: nothing changed; the file is to be rewritten in place.
+    Outcome Replace();
+    bool RewriteInPlace();
+    bool WriteDirectly();
+
+private:
+    bool PutTempInPlace(CTempFile& temp);
+    void RemoveTemp(CTempFile& temp);
+
+    const COutputTarget& m_target;
+    const COutputPieces& m_pieces;
+    std::string& m_strError;
 };
-
-ReplaceOutcome ReplaceWithNewFile(const COutputTarget& target, const COutputPieces& pieces, std::string& strError);
-
-bool RewriteInPlace(const COutputTarget& target, const COutputPieces& pieces, std::string& strError);
-
-bool WriteDirectly(const COutputTarget& target, const COutputPieces& pieces, std::string& strError);
 
 // Flushes the names in folder to disk: 0, or the error. A file system or a
 // folder that does not allow it is no error.

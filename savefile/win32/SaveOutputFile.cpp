@@ -23,7 +23,7 @@ namespace {
 bool Save(const std::string& path, const COutputPieces& pieces, std::string& strError)
 {
     COutputTarget target;
-    if (!LookAtOutputPath(path, target, strError))
+    if (!FindOutputTarget(path, target, strError))
         return false;
     if (target.IsFolder()) {
         strError = "is a folder";
@@ -35,9 +35,10 @@ bool Save(const std::string& path, const COutputPieces& pieces, std::string& str
         return false;
     }
 
-    const CConsoleEvents events;
+    const CInterruptions interruptions;
+    CPutInPlace put(target, pieces, strError);
     if (target.bDevice)
-        return WriteDirectly(target, pieces, strError);
+        return put.WriteDirectly();
 
     // Replaced, unless another name links to the file: ReplaceFileW would
     // leave that name with the earlier content.
@@ -63,16 +64,11 @@ bool Save(const std::string& path, const COutputPieces& pieces, std::string& str
     }
 
     if (bReplace) {
-        switch (ReplaceWithNewFile(target, pieces, strError)) {
-        case ReplaceOutcome::kDone:
-            return true;
-        case ReplaceOutcome::kFailed:
-            return false;
-        case ReplaceOutcome::kRewriteInPlace:
-            break;
-        }
+        const CPutInPlace::Outcome outcome = put.Replace();
+        if (outcome != CPutInPlace::Outcome::kRewriteInPlace)
+            return outcome == CPutInPlace::Outcome::kDone;
     }
-    return RewriteInPlace(target, pieces, strError);
+    return put.RewriteInPlace();
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ bool CTempFile::Create(const std::wstring& folder, DWORD& nError)
     for (int nTry = 0; nTry < 100; ++nTry) {
         m_strPath = LongPathForm(folder + L"\\.routemill-" + RandomSuffix());
         // Under the lock until the handler knows the file is ours to remove.
-        std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
+        std::lock_guard<std::mutex> lock(CInterruptions::Lock());
         // FILE_SHARE_DELETE: the console handler may remove it while open.
         m_handle = WindowsCalls().pfnCreateFile(m_strPath.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_DELETE,
                                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_handle != INVALID_HANDLE_VALUE) {
-            CConsoleEvents::Arm(m_strPath);
+            CInterruptions::Arm(m_strPath);
             return true;
         }
         nError = ::GetLastError();
@@ -64,19 +64,19 @@ DWORD CTempFile::Close()
     return handle != INVALID_HANDLE_VALUE && !::CloseHandle(handle) ? ::GetLastError() : 0;
 }
 
-void CTempFile::Disarm()
+void CTempFile::Keep()
 {
-    CConsoleEvents::Disarm();
+    CInterruptions::Disarm();
     m_strPath.clear();
 }
 
 bool CTempFile::Remove(std::string& strError)
 {
-    std::lock_guard<std::mutex> lock(CConsoleEvents::Lock());
+    std::lock_guard<std::mutex> lock(CInterruptions::Lock());
     Close();
     if (m_strPath.empty())
         return true;
-    CConsoleEvents::Disarm();
+    CInterruptions::Disarm();
     const std::wstring path = std::move(m_strPath);
     m_strPath.clear();
     if (!WindowsCalls().pfnDeleteFile(path.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND) {

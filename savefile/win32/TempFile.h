@@ -1,7 +1,7 @@
 #pragma once
 
 // The temporary file that a new output is written to beside its target on
-// Windows (".routemill-" and a random suffix); CConsoleEvents
+// Windows (".routemill-" and a random suffix); CInterruptions
 // (Interruptions.h) removes it when the program is ended meanwhile.
 
 #include <windows.h>
@@ -26,9 +26,9 @@ public:
     // Closes the handle; 0 or the error.
     DWORD Close();
 
-    // The file now has the target's name: nothing to remove. Call under
-    // CConsoleEvents::Lock().
-    void Disarm();
+    // Keeps the file: it has the target's name now (or holds the one copy of
+    // the new content), nothing to remove. Call under CInterruptions::Lock().
+    void Keep();
 
     // Closes and removes the file; false, with the reason, when it could not
     // be removed.

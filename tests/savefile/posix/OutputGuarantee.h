@@ -11,9 +11,10 @@
 // fail, delayed, or a signal delivered at it. Another user's view needs root
 // to take it (setuid in the child); strace comes from scripts/install-deps.
 //
-// The tables live beside the piece of the output module they hold to:
-// OutputTargetTest (what the path names), TempFileTest (signals, cleanup),
-// PutInPlaceTest (replace, in place, directly; races), AttributesTest.
+// The tables are named for the piece of savefile/posix they hold to:
+// OutputTargetTest (what the path names), TempFileTest (the temporary file,
+// its cleanup, Interruptions' signals), PutInPlaceTest (replace, in place,
+// directly; races), AttributesTest.
 
 #include <gtest/gtest.h>
 

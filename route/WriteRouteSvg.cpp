@@ -6,8 +6,8 @@
 #include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
 #include "route/RoutePicture.h"
+#include "savefile/OutputFile.h"
 #include "text/Utf8Sequence.h"
-#include "writer/OutputFile.h"
 
 namespace {
 

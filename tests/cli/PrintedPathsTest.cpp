@@ -40,6 +40,10 @@ TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
     std::filesystem::create_directory(locked);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
                                              | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // The input in our own folder, which that user can enter: the checkout
+    // may sit in a folder it cannot (/root).
+    const std::string input = m_dir.Path("in.fms");
+    WriteFileBytes(input, ReadTestData("xplane_worked_example.fms"));
     CRunOptions asUser;
     if (::geteuid() == 0) {
         std::filesystem::permissions(m_dir.Path(""), std::filesystem::perms::all);
@@ -55,7 +59,7 @@ TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
     const Row rows[] = {
         {"a -d folder that is not there", {"-d", m_dir.Path("gone\x1B[2J"), TestDataPath("xplane_worked_example.fms")},
          {}, 64, "routemill-convert: " + m_dir.Path("gone\\x1B[2J") + ": not an existing folder\n"},
-        {"a reason that names the output's folder", {TestDataPath("xplane_worked_example.fms"), locked + "/x.FP"},
+        {"a reason that names the output's folder", {input, locked + "/x.FP"},
          asUser, 2,
          "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") + ": Permission denied: cannot save in "
              + m_dir.Path("locked\\x1B[2J") + "\n"},

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 bool HaveStrace()
 {
@@ -18,14 +19,35 @@ bool InjectsErrors(const std::vector<std::string>& wrapper)
                        [](const std::string& arg) { return arg.find(":error=") != std::string::npos; });
 }
 
-std::vector<std::string> Strace(std::vector<std::string> filters)
+std::vector<std::string> Strace(std::vector<std::string> filters, const std::string& log)
 {
-    std::vector<std::string> wrapper{"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-E", kNoLeakCheck};
+    std::vector<std::string> wrapper{"/usr/bin/strace", "-f", "-qq", "-o", log, "-E", kNoLeakCheck};
     for (std::string& filter : filters) {
         wrapper.emplace_back("-e");
         wrapper.push_back(std::move(filter));
     }
     return wrapper;
+}
+
+std::vector<CSystemCall> SystemCallsIn(const std::string& log)
+{
+    // "PID name(...": a call; "PID <... name resumed>" ends one listed already.
+    std::vector<CSystemCall> calls;
+    std::map<std::string, int> counts;
+    std::ifstream listing(log);
+    for (std::string line; std::getline(listing, line);) {
+        std::size_t nAt = line.find_first_not_of("0123456789");
+        if (nAt == 0 || nAt == std::string::npos)
+            continue;
+        nAt = line.find_first_not_of(' ', nAt);
+        const std::size_t nEnd = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_", nAt);
+        if (nAt == std::string::npos || nEnd == nAt || nEnd == std::string::npos || line[nEnd] != '(')
+            continue;
+        std::string name = line.substr(nAt, nEnd - nAt);
+        const int nNth = ++counts[name];
+        calls.push_back({std::move(name), nNth});
+    }
+    return calls;
 }
 
 int CallNumber(const std::vector<std::string>& args, const std::string& syscall, const std::string& marker,

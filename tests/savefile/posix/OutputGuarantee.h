@@ -45,8 +45,18 @@ bool HaveStrace();
 bool InjectsErrors(const std::vector<std::string>& wrapper);
 // LeakSanitizer cannot work under ptrace; the sanitizer build's other checks can.
 inline const char kNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=1";
-// strace running the converter with these filters ("trace=...", "inject=...").
-std::vector<std::string> Strace(std::vector<std::string> filters);
+// strace running the converter with these filters ("trace=...", "inject=..."),
+// its listing written to log.
+std::vector<std::string> Strace(std::vector<std::string> filters, const std::string& log = "/dev/null");
+// One system call of a run, as strace -f lists it: its name and its number
+// among the calls of that name (1-based), e.g. {"write", 3}.
+struct CSystemCall {
+    std::string name;
+    int nNth = 0;
+};
+// The calls in an strace -f listing, in order; resumed halves of a call and
+// strace's notes ("+++ exited", "--- SIGCHLD") are not calls.
+std::vector<CSystemCall> SystemCallsIn(const std::string& log);
 // Runs the converter on args under strace, tracing calls of one kind: the
 // 1-based number of the first whose strace line holds marker, 0 when none
 // does. pnExitStatus, when given, gets the run's exit status.

@@ -23,13 +23,18 @@ run: deps
 samples: build
 	@scripts/run-samples build/dev
 
+# Every test but the output sweep (make crash-sweep).
 test: build
-	@ctest --preset dev -j2
+	@ctest --preset dev -j2 -LE sweep
 
 # Fails and kills routemill-convert at each of its system calls in turn and
-# checks that its output path keeps the earlier file or holds the new one.
+# checks that its output path keeps the earlier file or holds the new one
+# (the tests labelled sweep, tests/savefile/posix/OutputSweepTest.cpp); as root, also a
+# file-system shutdown right after converting. LARGE=N sweeps a generated
+# plan of N waypoints instead of the sample (ROUTEMILL_SWEEP_LARGE).
+crash-sweep: export ROUTEMILL_SWEEP_LARGE := $(or $(LARGE),$(ROUTEMILL_SWEEP_LARGE))
 crash-sweep: build
-	@scripts/crash-sweep build/dev/routemill-convert
+	@ctest --preset dev -L sweep --verbose
 
 # Installs the programs, the desktop entry, icons, MIME types, AppStream
 # metadata, manual pages and documentation under PREFIX (DESTDIR is honoured).
@@ -87,7 +92,7 @@ bench: deps
 check-sanitize: deps
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize
-	@ctest --preset sanitize -j2
+	@ctest --preset sanitize -j2 -LE sweep
 
 # libFuzzer targets (clang, build/fuzz), each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 180

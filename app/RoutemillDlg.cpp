@@ -8,7 +8,7 @@
 
 #include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
-#include "model/PathText.h"
+#include "text/PathText.h"
 #include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
 #include "res/DialogTemplate.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/Dialog.h"
+#include "app/Dialog.h"
 #include "model/InputKind.h"
 
 struct CRoutePicture;

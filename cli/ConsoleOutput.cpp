@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <io.h>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 
 std::optional<CFileIdentity> GetFileIdentity(const std::string& path)
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 
 bool HasWildcards(std::string_view path)
 {

@@ -17,11 +17,11 @@
 
 #include "cli/ConsoleOutput.h"
 #include "cli/FileIdentity.h"
-#include "model/TerminalText.h"
+#include "text/TerminalText.h"
 #include "cli/Wildcards.h"
 #include "convert/ConvertPlan.h"
-#include "model/PathText.h"
-#include "model/SystemError.h"
+#include "text/PathText.h"
+#include "text/SystemError.h"
 #include "readers/DetectInputKind.h"
 #include "route/WriteRouteSvg.h"
 

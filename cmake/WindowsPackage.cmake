@@ -40,9 +40,9 @@ if(ROUTEMILL_HOST_CXX AND ROUTEMILL_HOST_PKG_CONFIG AND routemill_qt_result EQUA
     set(routemill_icon_tool ${PROJECT_BINARY_DIR}/host/routemill-icon)
     add_custom_command(OUTPUT ${routemill_icon_tool}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/host
-        COMMAND ${ROUTEMILL_HOST_CXX} -std=c++20 -O1 -fPIC ${PROJECT_SOURCE_DIR}/app/tools/MakeIcon.cpp
+        COMMAND ${ROUTEMILL_HOST_CXX} -std=c++20 -O1 -fPIC ${PROJECT_SOURCE_DIR}/tools/MakeIcon.cpp
             ${routemill_qt_flags} -o ${routemill_icon_tool}
-        DEPENDS ${PROJECT_SOURCE_DIR}/app/tools/MakeIcon.cpp
+        DEPENDS ${PROJECT_SOURCE_DIR}/tools/MakeIcon.cpp
         COMMENT "Building the icon tool for this machine" VERBATIM)
     add_custom_command(OUTPUT ${routemill_pictures}/routemill-wizard.bmp ${routemill_pictures}/routemill-header.bmp
         COMMAND ${routemill_icon_tool} --installer ${routemill_pictures}

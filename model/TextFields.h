@@ -17,17 +17,3 @@ void SplitFields(std::string_view text, char delimiter, std::vector<std::string>
 // Removes spaces, tabs, CR and LF from both ends of text, in place. Other
 // bytes (form feed, vertical tab, NUL, 0xA0) are kept.
 std::string& TrimWhitespace(std::string& text);
-
-// The text in double quotes, fit for a one-line message on a terminal:
-// printable ASCII and well-formed UTF-8 as they are, control bytes (ESC too)
-// and other bytes as \xNN, characters that a terminal acts on or that hide or
-// reorder text (C1 controls, bidi controls, zero-width characters, the
-// byte-order mark) as \uNNNN, and text beyond nMaxBytes cut off with "...":
-//   N47\xB0 26'  -> "N47\xB0 26'"     KSEA\tX -> "KSEA\x09X"
-//   \x1B[31mX   -> "\x1B[31mX"       U+202E X -> "\u202EX"
-std::string QuoteText(std::string_view text, std::size_t nMaxBytes = 60);
-
-// Why text cannot stand in an FP file, or empty when it can: XML holds no C0
-// control character other than tab, LF and CR, not even as a reference.
-//   "K\x01SEA" -> holds the control character \x01, which an FP file cannot hold
-std::string ControlCharacterProblem(std::string_view text);

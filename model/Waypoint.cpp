@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "model/NumberText.h"
-#include "model/TextFields.h"
+#include "text/QuoteText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "model/PathText.h"
+#include "text/PathText.h"
 #include "navdata/LineScanner.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <system_error>
 
-#include "model/PathText.h"
+#include "text/PathText.h"
 #include "navdata/LittleNavmapSource.h"
 #include "navdata/XPlaneSource.h"
 

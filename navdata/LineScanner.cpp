@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "model/PathText.h"
+#include "text/PathText.h"
 
 #ifdef ROUTEMILL_HAVE_ZLIB
 #include <zlib.h>

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <system_error>
 
-#include "model/PathText.h"
+#include "text/PathText.h"
 #include "navdata/XPlaneData.h"
 
 namespace {

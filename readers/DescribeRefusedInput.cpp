@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "model/TextFields.h"
+#include "text/QuoteText.h"
 #include "readers/DetectInputKind.h"
 #include "readers/FileHead.h"
 #include "readers/InputFile.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "model/WindowsErrorText.h"
+#include "text/WindowsErrorText.h"
 #endif
 
 namespace {

@@ -13,7 +13,7 @@
 #include <fstream>
 #endif
 
-#include "model/SystemError.h"
+#include "text/SystemError.h"
 
 // The longest line a reader takes; no plan comes near it. A longer line is
 // refused with its number rather than read into memory.

@@ -5,7 +5,9 @@
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
+#include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
+#include "text/QuoteText.h"
 
 namespace {
 
@@ -22,8 +24,7 @@ std::string Field(const std::vector<std::string>& fields, std::size_t index)
 // A key as a message shows it: "waypoint.2", unquoted, odd bytes escaped.
 std::string KeyText(const std::string& key)
 {
-    const std::string quoted = QuoteText(key);
-    return quoted.substr(1, quoted.size() - 2);
+    return EscapeText(key);
 }
 
 // Handles one line's text; false when the read must fail, with the reason

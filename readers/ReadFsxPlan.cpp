@@ -8,8 +8,10 @@
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
+#include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
 #include "readers/XmlNesting.h"
+#include "text/QuoteText.h"
 
 namespace {
 
@@ -48,13 +50,6 @@ std::string WaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, co
            (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)"));
 }
 
-// Text escaped as in any reason, without the quotes around it.
-std::string Unquoted(const std::string& text, std::size_t nMaxBytes)
-{
-    const std::string strQuoted = QuoteText(text, nMaxBytes);
-    return strQuoted.substr(1, strQuoted.size() - 2);
-}
-
 // The text of an element's first child element of that name; empty when
 // there is none.
 std::string ChildText(const TiXmlElement* element, const char* name)
@@ -79,7 +74,7 @@ std::string KeyedWaypointText(const TiXmlElement* atcWaypoint, std::size_t nInde
 {
     std::string text = "line " + std::to_string(atcWaypoint->Row()) + ": waypoint " + std::to_string(nIndex);
     if (!strIdent.empty())
-        text += " (" + Unquoted(strIdent, 40) + ")";
+        text += " (" + EscapeText(strIdent, 40) + ")";
     return text;
 }
 
@@ -112,29 +107,29 @@ void ReadLeftOutProcedures(const TiXmlElement* flightPlan, std::vector<std::stri
 {
     const auto transition = [](const TiXmlElement* details) {
         const std::string strTransition = ChildText(details, "TransitionFP");
-        return strTransition.empty() ? std::string() : " with the transition " + Unquoted(strTransition, 40);
+        return strTransition.empty() ? std::string() : " with the transition " + EscapeText(strTransition, 40);
     };
     if (const TiXmlElement* departure = flightPlan->FirstChildElement("DepartureDetails")) {
         const std::string strName = ChildText(departure, "DepartureFP");
         const std::string strRunway = RunwayText(departure);
         if (!strName.empty())
-            leftOut.push_back("the departure " + Unquoted(strName, 40) + transition(departure) +
-                              (strRunway.empty() ? "" : " from runway " + Unquoted(strRunway, 40)));
+            leftOut.push_back("the departure " + EscapeText(strName, 40) + transition(departure) +
+                              (strRunway.empty() ? "" : " from runway " + EscapeText(strRunway, 40)));
         else if (!strRunway.empty())
-            leftOut.push_back("the departure runway " + Unquoted(strRunway, 40));
+            leftOut.push_back("the departure runway " + EscapeText(strRunway, 40));
     }
     if (const TiXmlElement* arrival = flightPlan->FirstChildElement("ArrivalDetails")) {
         if (const std::string strName = ChildText(arrival, "ArrivalFP"); !strName.empty())
-            leftOut.push_back("the arrival " + Unquoted(strName, 40) + transition(arrival));
+            leftOut.push_back("the arrival " + EscapeText(strName, 40) + transition(arrival));
     }
     if (const TiXmlElement* approach = flightPlan->FirstChildElement("ApproachDetails")) {
         const std::string strType = ChildText(approach, "ApproachTypeFP");
         const std::string strSuffix = ChildText(approach, "SuffixFP");
         const std::string strRunway = RunwayText(approach);
         if (!strType.empty() || !strRunway.empty())
-            leftOut.push_back("the " + (strType.empty() ? std::string() : Unquoted(strType, 40) + " ") +
-                              (strSuffix.empty() ? std::string() : Unquoted(strSuffix, 40) + " ") + "approach" +
-                              (strRunway.empty() ? "" : " " + Unquoted(strRunway, 40)) + transition(approach));
+            leftOut.push_back("the " + (strType.empty() ? std::string() : EscapeText(strType, 40) + " ") +
+                              (strSuffix.empty() ? std::string() : EscapeText(strSuffix, 40) + " ") + "approach" +
+                              (strRunway.empty() ? "" : " " + EscapeText(strRunway, 40)) + transition(approach));
     }
 }
 

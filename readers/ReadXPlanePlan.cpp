@@ -6,8 +6,9 @@
 
 #include "model/FlightPlan.h"
 #include "model/NumberText.h"
-#include "model/TextFields.h"
+#include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
+#include "text/QuoteText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <GeographicLib/Geodesic.hpp>
 
 #include "model/FlightPlan.h"
-#include "model/TextFields.h"
+#include "text/QuoteText.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ std::size_t CharacterCount(const std::string& text)
 // not UTF-8 escaped, as in every reason.
 std::string TerminalCell(const std::string& text)
 {
-    const std::string strQuoted = QuoteText(text, 200);
-    return strQuoted.substr(1, strQuoted.size() - 2);
+    return EscapeText(text, 200);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
 #include "route/RoutePicture.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
+#include "text/Utf8Sequence.h"
 
 namespace {
 
@@ -65,20 +66,7 @@ void AppendText(std::string& out, const std::string& strText)
             ++i;
             continue;
         }
-        // The length of a well-formed UTF-8 sequence starting here, or 0.
-        std::size_t nLength = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        if (nLength == 0 || i + nLength > strText.size())
-            nLength = 0;
-        for (std::size_t k = 1; k < nLength; ++k) {
-            if ((static_cast<unsigned char>(strText[i + k]) & 0xC0) != 0x80)
-                nLength = 0;
-        }
-        if (nLength >= 3) {
-            const unsigned char c1 = static_cast<unsigned char>(strText[i + 1]);
-            if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
-                (c == 0xF4 && c1 >= 0x90))
-                nLength = 0;
-        }
+        const std::size_t nLength = Utf8SequenceLength(std::string_view(strText).substr(i));
         if (nLength == 0) {
             out += kReplacement;
             ++i;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "model/FlightPlan.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ class CWaypoint;
 // in names are escaped.
 //
 // The plan is rendered piece by piece and put in place by SaveOutputFile
-// (writer/OutputFile.h): the path ends up holding its earlier content or the
+// (savefile/OutputFile.h): the path ends up holding its earlier content or the
 // complete plan, never a part of it.
 // False when the plan could not be put in place, with the reason in
 // *pstrReason when given ("cannot write: No space left on device").

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,64 +9,75 @@
 
 namespace {
 
-CCommandLine Parse(std::vector<const char*> args)
+// A toolkit with a flag, an option with a value and one whose value may be
+// joined to it, as a host supplies them.
+class CFakeToolkit final : public CToolkitOptions {
+public:
+    std::optional<COption> FindOption(std::string_view arg) const override
+    {
+        if (arg == "-flag")
+            return COption{"-flag", false, false};
+        if (arg == "-value")
+            return COption{"-value", true, false};
+        if (arg == "-joined")
+            return COption{"-joined", true, false};
+        if (arg.starts_with("-joined="))
+            return COption{"-joined", true, true};
+        return std::nullopt;
+    }
+    std::string_view UsageNote() const override { return "The toolkit's options go to the toolkit.\n"; }
+};
+
+CCommandLine Parse(std::vector<const char*> args, const CToolkitOptions* pToolkit = nullptr)
 {
     args.insert(args.begin(), "routemill");
-    return ParseCommandLine(int(args.size()), args.data());
+    return ParseCommandLine(int(args.size()), args.data(), pToolkit);
 }
 
-#ifndef _WIN32
 std::string InCurrentFolder(const char* pszName)
 {
     return (std::filesystem::current_path() / pszName).string();
 }
-#endif
 
 }  // namespace
 
-#ifndef _WIN32
-TEST(ParseCommandLine, FilesAndQtOptions)
+// The host's toolkit options are stepped over with their values, which are
+// kept for the host; the toolkit sees nothing from "--" on.
+TEST(ParseCommandLine, ToolkitOptionsAreSteppedOver)
 {
+    using CValues = std::vector<std::pair<std::string, std::string>>;
     struct Row {
         const char* name;
         std::vector<const char*> args;
         std::string strInputFile;
-        std::string strPlatform;
-        std::string strDisplay;
-        int nQtArgc;  // -1: all of them
+        CValues values;
+        int nToolkitArgc;  // -1: all of them
     };
     const Row rows[] = {
-        {"nothing", {}, "", "", "", -1},
-        {"one file", {"/plans/KSEA-KPDX.fms"}, "/plans/KSEA-KPDX.fms", "", "", -1},
-        {"several files take the first", {"/plans/a.pln", "/plans/b.fms"}, "/plans/a.pln", "", "", -1},
-        {"relative file made absolute", {"plans/a.pln"}, InCurrentFolder("plans/a.pln"), "", "", -1},
-        {"a platform value is not a file", {"-platform", "offscreen", "/plans/a.pln"}, "/plans/a.pln", "offscreen", "",
-         -1},
-        {"two-dash qt option", {"--platform", "xcb", "/a.fms"}, "/a.fms", "xcb", "", -1},
-        {"display value", {"-display", ":1", "/a.fms"}, "/a.fms", "", ":1", -1},
-        {"qt flag takes no value", {"-reverse", "/a.fms"}, "/a.fms", "", "", -1},
-        {"qt option with joined value", {"-style=fusion", "/a.fms"}, "/a.fms", "", "", -1},
-        {"style with separate value", {"-style", "fusion", "/a.fms"}, "/a.fms", "", "", -1},
-        {"file after double dash may start with a dash", {"--", "-odd.fms", "/b.fms"}, InCurrentFolder("-odd.fms"), "",
-         "", 1},
-        {"help after double dash is a file", {"--", "--help"}, InCurrentFolder("--help"), "", "", 1},
-        {"qt options after double dash are files, kept from qt", {"-style", "fusion", "--", "-platform", "offscreen"},
-         InCurrentFolder("-platform"), "", "", 3},
-        {"a second double dash is a file", {"/a.fms", "--", "--"}, "/a.fms", "", "", 2},
-        {"double dash as a qt option's value", {"-title", "--", "/a.fms"}, "/a.fms", "", "", -1},
-        {"empty argument skipped", {"", "/a.fms"}, "/a.fms", "", "", -1},
+        {"a value is not a file", {"-value", "v.fms", "a.fms"}, InCurrentFolder("a.fms"), {{"-value", "v.fms"}}, -1},
+        {"a flag takes no value", {"-flag", "a.fms"}, InCurrentFolder("a.fms"), {}, -1},
+        {"joined and separate values, in order", {"-joined=x", "-value", "1", "-joined", "y"}, "",
+         {{"-joined", "x"}, {"-value", "1"}, {"-joined", "y"}}, -1},
+        {"options after double dash are files, kept from the toolkit", {"-flag", "--", "-value", "2"},
+         InCurrentFolder("-value"), {}, 2},
     };
+    CFakeToolkit toolkit;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const CCommandLine commandLine = Parse(row.args);
+        const CCommandLine commandLine = Parse(row.args, &toolkit);
         EXPECT_EQ(commandLine.nAction, CCommandLine::RUN) << commandLine.strError;
         EXPECT_EQ(commandLine.strInputFile, row.strInputFile);
-        EXPECT_EQ(commandLine.strPlatform, row.strPlatform);
-        EXPECT_EQ(commandLine.strDisplay, row.strDisplay);
-        EXPECT_EQ(commandLine.nQtArgc, row.nQtArgc < 0 ? int(row.args.size()) + 1 : row.nQtArgc);
+        CValues values;
+        for (const CCommandLine::CToolkitValue& value : commandLine.toolkitValues)
+            values.emplace_back(value.strName, value.strValue);
+        EXPECT_EQ(values, row.values);
+        EXPECT_EQ(commandLine.nToolkitArgc, row.nToolkitArgc < 0 ? int(row.args.size()) + 1 : row.nToolkitArgc);
     }
+
+    const CCommandLine missing = Parse({"a.fms", "-value"}, &toolkit);
+    EXPECT_EQ(missing.nAction, CCommandLine::USAGE_ERROR);
+    EXPECT_EQ(missing.strError, "routemill: option -value needs a value\n");
 }
-#endif
 
 TEST(ParseCommandLine, HelpVersionAndWrongOptions)
 {
@@ -88,16 +100,15 @@ TEST(ParseCommandLine, HelpVersionAndWrongOptions)
          "routemill: unknown option -version (see routemill --help)\n"},
         {"joined value where qt takes none", {"-platform=offscreen"}, CCommandLine::USAGE_ERROR,
          "routemill: unknown option -platform=offscreen (see routemill --help)\n"},
-#ifdef _WIN32
-        // The Win32 dialog has no toolkit options; it takes /? as Windows programs do.
+        // Without a toolkit (the Win32 dialog) a toolkit's option is unknown.
         {"a qt option is unknown", {"-platform", "offscreen"}, CCommandLine::USAGE_ERROR,
          "routemill: unknown option -platform (see routemill --help)\n"},
+#ifdef _WIN32
+        // The Win32 dialog takes /? as Windows programs do.
         {"slash question mark", {"/?"}, CCommandLine::HELP, ""},
         {"slash question mark after a file", {"C:\\plans\\a.pln", "/?"}, CCommandLine::HELP, ""},
         {"slash question mark after double dash is a file", {"--", "/?"}, CCommandLine::RUN, ""},
 #else
-        {"missing value", {"/a.fms", "-platform"}, CCommandLine::USAGE_ERROR,
-         "routemill: option -platform needs a value\n"},
         {"slash question mark is a file", {"/?"}, CCommandLine::RUN, ""},
 #endif
     };
@@ -109,89 +120,16 @@ TEST(ParseCommandLine, HelpVersionAndWrongOptions)
     }
 }
 
-// --help speaks of what this build takes.
+// --help speaks of what this build takes, and adds the toolkit's note.
 TEST(RoutemillUsage, NamesTheOptionsOfThisBuild)
 {
-    const std::string usage = kRoutemillUsage;
-#ifdef _WIN32
+    const std::string usage = RoutemillUsage(nullptr);
     EXPECT_EQ(usage.find("Qt"), std::string::npos) << usage;
+#ifdef _WIN32
     EXPECT_NE(usage.find("-h, --help, /?"), std::string::npos) << usage;
 #else
-    EXPECT_NE(usage.find("Qt's own options"), std::string::npos) << usage;
     EXPECT_EQ(usage.find("/?"), std::string::npos) << usage;
 #endif
-}
-
-TEST(UsesX11OrWayland, ByPlatformName)
-{
-    struct Row {
-        const char* platform;
-        bool bExpected;
-    };
-    const Row rows[] = {
-        {"xcb", true},
-        {"wayland", true},
-        {"wayland-egl", true},
-        {"wayland;xcb", true},
-        {"xcb:nograb", true},
-        {"offscreen", false},
-        {"vnc", false},
-        {"eglfs", false},
-        {"minimal", false},
-        {"xcb;offscreen", false},  // the fallback needs no display
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.platform);
-        EXPECT_EQ(UsesX11OrWayland(row.platform), row.bExpected);
-    }
-#if defined(__linux__)
-    EXPECT_TRUE(UsesX11OrWayland(""));  // Qt's default here
-#endif
-}
-
-// The messages Qt logs while its platform starts, as seen here (X11) and as
-// the Wayland plugin words them.
-TEST(ReportsDisplayConnectionFailure, ByQtMessage)
-{
-    struct Row {
-        const char* category;
-        const char* message;
-        bool bExpected;
-    };
-    const Row rows[] = {
-        {"qt.qpa.xcb", "could not connect to display :97", true},
-        {"default", "Failed to create wl_display (No such file or directory)", true},
-        {"qt.qpa.wayland", "Failed to create wl_display (Connection refused)", true},
-        {"qt.qpa.plugin", "Could not find the Qt platform plugin \"wayland\" in \"\"", false},
-        {"qt.qpa.plugin", "Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.", false},
-        {"default", "could not connect to display :97", false},  // not from the X11 plugin
-        {"default", "This application failed to start because no Qt platform plugin could be initialized.", false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.message);
-        EXPECT_EQ(ReportsDisplayConnectionFailure(row.category, row.message), row.bExpected);
-    }
-}
-
-TEST(NoDisplayMessage, NamesTheDisplayAndTheConverter)
-{
-    struct Row {
-        const char* name;
-        std::string strArgument;
-        const char* pszDisplay;
-        const char* pszWayland;
-        const char* expected;
-    };
-    const char kTail[] = "; to convert without a window use: routemill-convert INPUT OUTPUT\n";
-    const Row rows[] = {
-        {"none set", "", nullptr, "", "routemill: no display (DISPLAY and WAYLAND_DISPLAY are not set)"},
-        {"x11", "", ":97", nullptr, "routemill: cannot open display :97"},
-        {"wayland", "", nullptr, "wayland-1", "routemill: cannot open display wayland-1"},
-        {"both", "", ":0", "wayland-0", "routemill: cannot open display :0 or wayland-0"},
-        {"argument wins", "host:3", ":0", nullptr, "routemill: cannot open display host:3"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(NoDisplayMessage(row.strArgument, row.pszDisplay, row.pszWayland), row.expected + std::string(kTail));
-    }
+    const CFakeToolkit toolkit;
+    EXPECT_EQ(RoutemillUsage(&toolkit), usage + "The toolkit's options go to the toolkit.\n");
 }

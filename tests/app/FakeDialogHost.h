@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/platform/Dialog.h"
+#include "app/Dialog.h"
 #include "route/RoutePicture.h"
 
 // A window system without a display: remembers what the dialog pushed and

@@ -6,7 +6,7 @@
 
 #include "TestFiles.h"
 #include "cli/FileIdentity.h"
-#include "model/PathText.h"
+#include "text/PathText.h"
 
 // A batch refuses an output that an earlier input wrote by the identity of
 // the file its name reaches: every other name of that file must give the same

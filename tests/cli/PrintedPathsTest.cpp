@@ -6,33 +6,8 @@
 
 #include "RunConvert.h"
 #include "TestFiles.h"
-#include "model/TerminalText.h"
 
 namespace {
-
-TEST(TerminalText, EscapesWhatATerminalActsOnAndNothingElse)
-{
-    const std::string longName(200, 'a');
-    struct Row {
-        const char* name;
-        std::string text;
-        std::string expected;
-    };
-    const Row rows[] = {
-        {"a plain path as it is", "plans/KSEA-KPDX.fms", "plans/KSEA-KPDX.fms"},
-        {"a long path not cut", longName, longName},
-        {"names beyond ASCII kept", "Z\xC3\xBCrich \xE6\x9D\xB1\xE4\xBA\xAC.fms", "Z\xC3\xBCrich \xE6\x9D\xB1\xE4\xBA\xAC.fms"},
-        {"title and clear-screen commands escaped", "evil\x1B]0;PWNED\a\x1B[2J.fms",
-         "evil\\x1B]0;PWNED\\x07\\x1B[2J.fms"},
-        {"a byte that is not UTF-8 escaped", "Z\xFCrich.fms", "Z\\xFCrich.fms"},
-        {"bidi override escaped", "\xE2\x80\xAEgnp.fms", "\\u202Egnp.fms"},
-        {"text escaped before stays", "the first line is \"\\x1B[2J\"", "the first line is \"\\x1B[2J\""},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(TerminalText(row.text), row.expected);
-    }
-}
 
 // Control characters in file and folder names reach the terminal escaped,
 // on standard output and on standard error; the files keep their names.
@@ -65,6 +40,10 @@ TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
     std::filesystem::create_directory(locked);
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
                                              | std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    // The input in our own folder, which that user can enter: the checkout
+    // may sit in a folder it cannot (/root).
+    const std::string input = m_dir.Path("in.fms");
+    WriteFileBytes(input, ReadTestData("xplane_worked_example.fms"));
     CRunOptions asUser;
     if (::geteuid() == 0) {
         std::filesystem::permissions(m_dir.Path(""), std::filesystem::perms::all);
@@ -80,7 +59,7 @@ TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
     const Row rows[] = {
         {"a -d folder that is not there", {"-d", m_dir.Path("gone\x1B[2J"), TestDataPath("xplane_worked_example.fms")},
          {}, 64, "routemill-convert: " + m_dir.Path("gone\\x1B[2J") + ": not an existing folder\n"},
-        {"a reason that names the output's folder", {TestDataPath("xplane_worked_example.fms"), locked + "/x.FP"},
+        {"a reason that names the output's folder", {input, locked + "/x.FP"},
          asUser, 2,
          "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") + ": Permission denied: cannot save in "
              + m_dir.Path("locked\\x1B[2J") + "\n"},

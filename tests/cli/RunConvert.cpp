@@ -8,11 +8,39 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "TestFiles.h"
+
+namespace {
+
+struct CPathArgument {
+    std::string path;
+    std::string folder;  // the folder it lies in, "." for a name without one
+};
+
+// The paths among args: the converter, run as another user, must be able to
+// enter the folder of each.
+std::vector<CPathArgument> PathArguments(const std::vector<std::string>& args)
+{
+    std::vector<CPathArgument> paths;
+    for (const std::string& arg : args) {
+        if (arg.empty() || arg[0] == '-')
+            continue;
+        const std::filesystem::path folder = std::filesystem::path(arg).parent_path();
+        paths.push_back({arg, folder.empty() ? "." : folder.string()});
+    }
+    return paths;
+}
+
+}  // namespace
 
 std::string Lines(std::initializer_list<std::string_view> lines)
 {
@@ -58,9 +86,15 @@ CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& 
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    // An entry of options.env takes the place of one of the same name.
     std::vector<std::string> envStrings;
-    for (char** entry = environ; *entry; ++entry)
-        envStrings.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::string_view name = text.substr(0, text.find('=') + 1);
+        if (std::none_of(options.env.begin(), options.env.end(),
+                         [&](const std::string& replacing) { return replacing.starts_with(name); }))
+            envStrings.emplace_back(text);
+    }
     envStrings.insert(envStrings.end(), options.env.begin(), options.env.end());
     std::vector<char*> envp;
     for (std::string& entry : envStrings)
@@ -69,6 +103,12 @@ CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& 
 
     int pipeFds[2] = {-1, -1};
     if (options.bStdoutClosedPipe && ::pipe(pipeFds) != 0)
+        return {};
+    // Another user is given only paths it can reach: the child says which
+    // folder it cannot enter, on a pipe that closes when the converter starts.
+    const std::vector<CPathArgument> paths = options.nUid >= 0 ? PathArguments(args) : std::vector<CPathArgument>();
+    int refusalFds[2] = {-1, -1};
+    if (options.nUid >= 0 && ::pipe2(refusalFds, O_CLOEXEC) != 0)
         return {};
 
     CConvertRun run;
@@ -93,6 +133,14 @@ CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& 
             const gid_t gid = static_cast<gid_t>(options.nUid);
             if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(static_cast<uid_t>(options.nUid)) != 0)
                 ::_exit(127);
+            ::close(refusalFds[0]);
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                if (::access(paths[i].folder.c_str(), X_OK) != 0) {
+                    const int report[2] = {static_cast<int>(i), errno};
+                    [[maybe_unused]] const ssize_t nWritten = ::write(refusalFds[1], report, sizeof report);
+                    ::_exit(127);
+                }
+            }
         }
         if (options.strProgramName.empty() || !options.wrapper.empty())
             ::execvpe(argv[0], argv.data(), envp.data());
@@ -103,6 +151,21 @@ CConvertRun RunConvert(const std::vector<std::string>& args, const CRunOptions& 
     if (options.bStdoutClosedPipe) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
+    }
+    if (options.nUid >= 0) {
+        ::close(refusalFds[1]);
+        int report[2] = {-1, 0};
+        const bool bRefused = pid > 0 && ::read(refusalFds[0], report, sizeof report) == sizeof report;
+        ::close(refusalFds[0]);
+        if (bRefused) {
+            const CPathArgument& path = paths[static_cast<std::size_t>(report[0])];
+            ADD_FAILURE() << "RunConvert: refused to run the converter as uid " << options.nUid << " on " << path.path
+                          << ": that user cannot enter " << (path.folder == "." ? "the current folder" : path.folder)
+                          << " (" << std::strerror(report[1])
+                          << "); copy what it is given into the test's own folder first";
+            ::waitpid(pid, nullptr, 0);
+            return {};
+        }
     }
     if (pid > 0) {
         int status = 0;

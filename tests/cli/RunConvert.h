@@ -23,7 +23,9 @@ struct CConvertRun {
 struct CRunOptions {
     std::vector<std::string> env;      // extra environment entries ("NAME=value")
     std::vector<std::string> wrapper;  // a program and its arguments that run it: {"strace", ...}
-    int nUid = -1;                     // run as this user (and group nUid) when >= 0; needs root
+    int nUid = -1;                     // run as this user (and group nUid) when >= 0; needs root. Every
+                                       // path among the arguments must lie in a folder that user can
+                                       // enter, or the run is refused as a test failure naming the path
     std::string strStdout;             // a file for standard output instead of a capture (strOut stays empty)
     bool bStdoutClosedPipe = false;    // standard output a pipe that nobody reads
     long nFileSizeLimit = -1;          // RLIMIT_FSIZE in bytes when >= 0

@@ -4,7 +4,7 @@
 
 #include "NavDataFiles.h"
 #include "TestFiles.h"
-#include "model/PathText.h"
+#include "text/PathText.h"
 #include "navdata/FindNavData.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "TestFiles.h"
-#include "model/PathText.h"
+#include "text/PathText.h"
 
 #ifdef ROUTEMILL_HAVE_ZLIB
 #include <zlib.h>

@@ -5,7 +5,7 @@
 
 #include "NavDataFiles.h"
 #include "TestFiles.h"
-#include "model/PathText.h"
+#include "text/PathText.h"
 #include "navdata/AirportIndex.h"
 #include "navdata/LineScanner.h"
 #include "navdata/XPlaneData.h"

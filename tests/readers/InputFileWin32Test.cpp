@@ -9,8 +9,8 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "model/WindowsErrorText.h"
-#include "model/WideText.h"
+#include "text/WindowsErrorText.h"
+#include "text/WideText.h"
 #include "convert/ConvertPlan.h"
 #include "readers/DetectInputKind.h"
 #include "readers/InputFile.h"

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "model/WideText.h"
+#include "text/WideText.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include "FakeWindowsCalls.h"
 #include "TestFiles.h"
 #include "WindowsFolder.h"
-#include "model/WideText.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
+#include "text/WideText.h"
 
 namespace {
 

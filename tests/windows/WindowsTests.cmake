@@ -1,7 +1,7 @@
 # The output module failed or ended at each of its calls to the system, one
 # child process per call: the path holds the earlier file or the new one whole.
-add_executable(routemill_output_sweep windows/OutputSweep.cpp writer/FakeWindowsCalls.cpp)
-target_include_directories(routemill_output_sweep PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../writer)
+add_executable(routemill_output_sweep windows/OutputSweep.cpp savefile/win32/FakeWindowsCalls.cpp)
+target_include_directories(routemill_output_sweep PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../savefile/win32)
 target_link_libraries(routemill_output_sweep PRIVATE routemill_core routemill_test_support routemill_warnings
     GTest::gtest)
 routemill_windows_manifest(routemill_output_sweep)

@@ -15,7 +15,7 @@
 #include "PlanTexts.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
-#include "writer/OutputFile.h"
+#include "savefile/OutputFile.h"
 #include "writer/WriteOutputPlan.h"
 
 namespace {
@@ -196,6 +196,9 @@ protected:
 
 TEST_F(WriteOutputPlanFile, CreatesANewFileWithUmaskPermissions)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows file has no mode bits: its folder's access list says who may use it";
+#endif
     const mode_t previous = ::umask(022);
     const std::string path = m_dir.Path("out.FP");
     EXPECT_TRUE(WriteOutputPlan(WorkedExamplePlan(), path));
@@ -219,6 +222,9 @@ TEST_F(WriteOutputPlanFile, FailuresLeaveNothingBehind)
 
 TEST_F(WriteOutputPlanFile, AFullDeviceIsAFailure)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full (wine would reach Linux's /dev/full)";
+#endif
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "/dev/full not available";
     EXPECT_FALSE(WriteOutputPlan(WorkedExamplePlan(), "/dev/full"));
@@ -256,6 +262,9 @@ TEST_F(WriteOutputPlanFile, RunningOutOfMemoryKeepsTheEarlierFile)
 
 TEST_F(WriteOutputPlanFile, ADeviceIsWrittenDirectly)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' null device is NUL, written directly in SaveOutputFileWin32.Device";
+#endif
     if (::access("/dev/null", W_OK) != 0)
         GTEST_SKIP() << "/dev/null not available";
     EXPECT_TRUE(WriteOutputPlan(WorkedExamplePlan(), "/dev/null"));

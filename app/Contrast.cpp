@@ -1,0 +1,31 @@
+#include "app/Contrast.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// An sRGB channel made linear.
+double LinearChannel(double d)
+{
+    return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+CRgbColour RgbColourOfBytes(std::uint8_t nRed, std::uint8_t nGreen, std::uint8_t nBlue)
+{
+    return {nRed / 255.0, nGreen / 255.0, nBlue / 255.0};
+}
+
+double RelativeLuminance(const CRgbColour& colour)
+{
+    return 0.2126 * LinearChannel(colour.dRed) + 0.7152 * LinearChannel(colour.dGreen)
+           + 0.0722 * LinearChannel(colour.dBlue);
+}
+
+double ContrastRatio(const CRgbColour& a, const CRgbColour& b)
+{
+    const double dA = RelativeLuminance(a), dB = RelativeLuminance(b);
+    return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+// The contrast of two colours as WCAG 2 measures it, for the text and lines
+// the hosts draw in the theme's colours. Colours are sRGB, each channel from
+// 0 to 1:
+//   ContrastRatio({0, 0, 0}, {1, 1, 1})                         21 (black on white)
+//   ContrastRatio(RgbColourOfBytes(0x76, 0x76, 0x76), {1, 1, 1})  4.54
+struct CRgbColour {
+    double dRed;
+    double dGreen;
+    double dBlue;
+};
+
+// The contrast small text needs to be read with ease: 4.5:1 (WCAG AA).
+inline constexpr double kMinTextContrast = 4.5;
+
+// A colour of 8-bit channels (0 to 255), as Windows' COLORREF holds them.
+CRgbColour RgbColourOfBytes(std::uint8_t nRed, std::uint8_t nGreen, std::uint8_t nBlue);
+
+// The relative luminance of colour: 0 for black, 1 for white.
+double RelativeLuminance(const CRgbColour& colour);
+
+// The contrast ratio of a and b, from 1 (the same luminance) to 21 (black
+// and white), whichever of the two is the lighter.
+double ContrastRatio(const CRgbColour& a, const CRgbColour& b);

@@ -1,0 +1,57 @@
+#include "app/qt/QtToolkitStart.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include <QMessageLogger>
+
+#include "app/qt/QtCommandLine.h"
+
+CToolkitStart::CToolkitStart(std::string strNoDisplay, int nExitStatus)
+    : m_strNoDisplay(std::move(strNoDisplay)), m_nExitStatus(nExitStatus)
+{
+    s_pActive = this;
+    m_previous = qInstallMessageHandler(&CToolkitStart::Handle);
+}
+
+CToolkitStart::~CToolkitStart()
+{
+    qInstallMessageHandler(m_previous);
+    s_pActive = nullptr;
+    for (const CHeld& held : m_held) {
+        const QMessageLogger logger(held.file.constData(), held.nLine, held.function.constData(),
+                                    held.category.constData());
+        switch (held.type) {
+        case QtDebugMsg: logger.debug("%s", qUtf8Printable(held.message)); break;
+        case QtInfoMsg: logger.info("%s", qUtf8Printable(held.message)); break;
+        case QtWarningMsg: logger.warning("%s", qUtf8Printable(held.message)); break;
+        default: logger.critical("%s", qUtf8Printable(held.message)); break;
+        }
+    }
+}
+
+void CToolkitStart::Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    CToolkitStart& self = *s_pActive;
+    if (type != QtFatalMsg) {
+        if (ReportsDisplayConnectionFailure(context.category ? context.category : "", message.toStdString()))
+            self.m_bConnectionFailed = true;
+        self.m_held.push_back({type, QByteArray(context.file), QByteArray(context.function),
+                               QByteArray(context.category), message, context.line});
+        return;
+    }
+    if (self.m_bConnectionFailed) {
+        std::fputs(self.m_strNoDisplay.c_str(), stderr);
+    } else {
+        // Qt's own words, as its message handler prints them.
+        for (const CHeld& held : self.m_held) {
+            const QMessageLogContext heldContext(held.file.constData(), held.nLine, held.function.constData(),
+                                                 held.category.constData());
+            self.m_previous(held.type, heldContext, held.message);
+        }
+        self.m_previous(type, context, message);
+    }
+    std::fflush(stderr);
+    std::_Exit(self.m_nExitStatus);
+}

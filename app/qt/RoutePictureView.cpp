@@ -1,0 +1,122 @@
+#include "app/qt/RoutePictureView.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QColor Mix(const QColor& a, const QColor& b, double dShare)
+{
+    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * dShare),
+                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * dShare),
+                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * dShare));
+}
+
+QPointF ToPoint(const CPicturePoint& point)
+{
+    return {point.dX, point.dY};
+}
+
+}  // namespace
+
+CRoutePictureView::CRoutePictureView(QWidget* parent) : QWidget(parent)
+{
+    setAccessibleName(tr("Route picture"));
+}
+
+void CRoutePictureView::setPicture(const CRoutePicture* picture)
+{
+    m_picture = picture ? std::make_unique<const CRoutePicture>(*picture) : nullptr;
+    if (m_picture) {
+        setAccessibleName(QString::fromStdString(m_picture->measure.strSummary));
+        QStringList findings;
+        for (const CRouteFinding& finding : m_picture->measure.findings)
+            findings << tr("Warning: %1").arg(QString::fromStdString(finding.strText));
+        setAccessibleDescription(findings.join(QLatin1Char('\n')));
+    } else {
+        setAccessibleName(tr("Route picture"));
+        setAccessibleDescription(QString());
+    }
+    update();
+}
+
+void CRoutePictureView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colours = palette();
+    const QColor sea = colours.color(QPalette::Base);
+    const QColor text = colours.color(QPalette::Text);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+
+    painter.fillRect(rect(), m_picture ? sea : colours.color(QPalette::Window));
+    if (m_picture && m_picture->nWidth > 0 && m_picture->nHeight > 0) {
+        // The picture scaled to cover the control, centred (it was drawn
+        // with a margin, so the little that a different shape cuts off is
+        // margin); marks and lines keep their size in pixels.
+        const double dScale = std::max(width() / static_cast<double>(m_picture->nWidth),
+                                       height() / static_cast<double>(m_picture->nHeight));
+        const QPointF offset((width() - m_picture->nWidth * dScale) / 2, (height() - m_picture->nHeight * dScale) / 2);
+        auto place = [&](const CPicturePoint& point) { return offset + ToPoint(point) * dScale; };
+        painter.setClipRect(rect());
+
+        QPainterPath land;
+        for (const auto& outline : m_picture->land) {
+            land.moveTo(place(outline.front()));
+            for (const CPicturePoint& point : outline)
+                land.lineTo(place(point));
+            land.closeSubpath();
+        }
+        painter.setPen(QPen(Mix(sea, text, 0.35), 0.8));
+        painter.setBrush(Mix(sea, text, 0.12));
+        painter.drawPath(land);
+
+        const QColor route = colours.color(QPalette::Highlight);
+        QPainterPath line;
+        for (const auto& points : m_picture->route) {
+            line.moveTo(place(points.front()));
+            for (const CPicturePoint& point : points)
+                line.lineTo(place(point));
+        }
+        painter.setPen(QPen(route, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(line);
+
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(route);
+        for (const CPicturePoint& dot : m_picture->dots)
+            painter.drawEllipse(place(dot), 2.5, 2.5);
+
+        // Labels in the text colour on a halo of the sea's, readable over
+        // land and route alike.
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        for (const CPictureMark& mark : m_picture->marks) {
+            const QPointF at = place(mark.at);
+            const bool bFinding = mark.nKind == MARK_FINDING;
+            if (bFinding) {
+                painter.setPen(QPen(text, 2.5));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(at, 7.0, 7.0);
+            } else {
+                painter.setPen(QPen(route, 2.5));
+                painter.setBrush(sea);
+                painter.drawEllipse(at, 5.0, 5.0);
+            }
+            const QString label = QString::fromStdString(mark.strLabel);
+            const QPointF labelAt = at + (ToPoint(mark.labelAt) - ToPoint(mark.at));
+            const double dWidth = painter.fontMetrics().horizontalAdvance(label);
+            QPainterPath textPath;
+            textPath.addText(mark.bLabelEnds ? labelAt - QPointF(dWidth, 0) : labelAt, bold, label);
+            painter.strokePath(textPath, QPen(sea, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.fillPath(textPath, text);
+        }
+        painter.setClipping(false);
+    }
+    painter.setPen(QPen(colours.color(QPalette::Mid), 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame);
+}

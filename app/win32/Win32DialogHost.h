@@ -1,0 +1,124 @@
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/Dialog.h"
+#include "text/WideText.h"
+#include "res/DialogTemplate.h"
+
+// A dialog's window on the Win32 API, built from its template as an
+// in-memory extended dialog template: the dialog manager lays out the
+// controls in dialog units, gives the tab order and the default button, and
+// turns Escape and the close box into IDCANCEL. The font is the system's
+// message font (Segoe UI 9 on current Windows) in place of the template's, so
+// that the dialog looks like its neighbours; positions and sizes stay the
+// template's dialog units of that font. When the window moves to a screen of
+// another DPI (WM_DPICHANGED) the host scales font, controls and window
+// itself, and works out again the tooltips' width and the path lines'
+// ellipses.
+//
+// The dialog's texts are UTF-8; the host speaks UTF-16 to Windows. It opens
+// centred on the work area of the screen the mouse is on; where that is too
+// low for it (1366x768 at 150 %), the route picture is made lower, down to
+// 40 dialog units, and what lies below it moves up. Its file dialogs
+// are the common item dialogs; its settings are values under
+// HKCU\Software\Routemill\SECTION. Text lines with SS_PATHELLIPSIS show a long
+// path with folders left out of its middle (the window system's own path
+// ellipsis), note lines (CONTROL_LNOTE) are grey and lose their end to "...";
+// both have their whole text as a tooltip. Note lines are read-only edits,
+// so that their text can be selected and copied.
+class CWin32DialogHost final : public IDialogHost {
+public:
+    CWin32DialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, HINSTANCE hInstance);
+    ~CWin32DialogHost() override;
+    CWin32DialogHost(const CWin32DialogHost&) = delete;
+    CWin32DialogHost& operator=(const CWin32DialogHost&) = delete;
+
+    // Shows the dialog and returns once it has ended: IDOK or IDCANCEL; -1
+    // when the window could not be made.
+    int DoModal(HWND hWndOwner = nullptr);
+
+    // The dialog window while it is up, else nullptr.
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    // A dialog font: typeface, size in points, weight, italic, character set.
+    struct CFont {
+        std::wstring face;
+        int nPointSize;
+        int nWeight = FW_NORMAL;
+        bool bItalic = false;
+        BYTE nCharSet = DEFAULT_CHARSET;
+    };
+    // The system's message font (NONCLIENTMETRICS lfMessageFont), in points
+    // at the system's DPI; the template's own font when it cannot be read.
+    static CFont MessageFont(const CDialogTemplate& dlgTemplate);
+
+    // The extended dialog template (DLGTEMPLATEEX and its items) for
+    // dlgTemplate in font, in WORDs; its data() is DWORD-aligned.
+    static std::vector<WORD> BuildTemplate(const CDialogTemplate& dlgTemplate, const CFont& font);
+    // The window styles of a control of the template.
+    static DWORD ControlStyle(const CControlTemplate& control);
+    // The name a file dialog lists a filter under. Windows matches without
+    // regard to case, so each pattern is named once, as strPatterns has it:
+    // "Flight plans (*.pln *.PLN *.fms *.FMS)" with "*.pln;*.fms" becomes
+    // "Flight plans (*.pln *.fms)". A name without "(" stays as it is.
+    static std::string FilterLabel(const CFileFilter& filter);
+
+    void SetControlText(int nID, const std::string& strText) override;
+    std::string GetControlText(int nID) const override;
+    bool ChooseFile(const CFileChoice& choice, std::string& strPath) override;
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override;
+    std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
+    void WriteProfileString(const std::string& strSection, const std::string& strEntry,
+                            const std::string& strValue) override;
+    // The route picture control: Win32RoutePicture.cpp.
+    bool GetControlSize(int nID, int& nWidth, int& nHeight) const override;
+    void SetRoutePicture(int nID, const CRoutePicture* pPicture) override;
+    void SetIcon(int nIconID) override;
+    void DragAcceptFiles() override;
+    void EndDialog(int nResult) override;
+    void PostTask(std::function<void()> fnTask) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam);
+    BOOL OnInitDialog();
+    void CreateToolTips();
+    void SetToolTipWidth(HMONITOR hMonitor);
+    void LoadIcons();
+    // Takes height off the route picture when the window, with dialog units
+    // of nBaseX by nBaseY pixels, would be higher than the work area of
+    // hMonitor, and gives it back when it fits; places the controls and sizes
+    // the window when that changes, or always with bPlaceAll.
+    void FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll = false);
+    void CentreOnScreen();
+    void OnDpiChanged(UINT nDpi, const RECT& suggested);
+
+    CDialog& m_dlg;
+    const CDialogTemplate& m_template;
+    HINSTANCE m_hInstance;
+    HWND m_hWnd = nullptr;
+    HWND m_hToolTip = nullptr;
+    CFont m_font;                // the dialog's font
+    UINT m_nDpi = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
+    int m_nPictureTrim = 0;      // dialog units taken off the picture's height to fit the screen
+    HFONT m_hFont = nullptr;     // the font at m_nDpi once it changed; else the dialog manager's
+    int m_nIconID = 0;  // 0: none set
+    HICON m_hIconBig = nullptr;
+    HICON m_hIconSmall = nullptr;
+    std::wstring m_toolTipText;  // what the tooltip shows while it is up
+    std::mutex m_taskMutex;
+    std::deque<std::function<void()>> m_tasks;  // posted by PostTask, one kRunTaskMessage each
+
+    // Paints an owner-drawn picture control; FALSE for any other.
+    BOOL OnDrawItem(const DRAWITEMSTRUCT& item);
+    std::map<int, std::shared_ptr<const CRoutePicture>> m_routePictures;  // by control id; null: none
+};

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "app/Contrast.h"
+
+namespace {
+
+constexpr CRgbColour kBlack{0, 0, 0};
+constexpr CRgbColour kWhite{1, 1, 1};
+
+CRgbColour Grey(std::uint8_t n)
+{
+    return RgbColourOfBytes(n, n, n);
+}
+
+}  // namespace
+
+// Pairs whose ratios WCAG's own tools publish, to two places.
+TEST(ContrastRatio, KnownPairs)
+{
+    struct Row {
+        const char* name;
+        CRgbColour a, b;
+        double dRatio;
+    };
+    const Row rows[] = {
+        {"black on white", kBlack, kWhite, 21.0},
+        {"white on white", kWhite, kWhite, 1.0},
+        {"#777777 on white, just short of 4.5", Grey(0x77), kWhite, 4.48},
+        {"#767676 on white, the lightest grey at 4.5", Grey(0x76), kWhite, 4.54},
+        {"#595959 on white", Grey(0x59), kWhite, 7.00},
+        {"#767676 on black", Grey(0x76), kBlack, 4.62},
+        {"red on white", RgbColourOfBytes(0xff, 0, 0), kWhite, 4.00},
+        {"blue on white", RgbColourOfBytes(0, 0, 0xff), kWhite, 8.59},
+        {"lime on black", RgbColourOfBytes(0, 0xff, 0), kBlack, 15.30},
+        {"#7a7a7a on #efefef, a theme's grey text", Grey(0x7a), Grey(0xef), 3.73},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(ContrastRatio(row.a, row.b), row.dRatio, 0.005);
+        EXPECT_DOUBLE_EQ(ContrastRatio(row.b, row.a), ContrastRatio(row.a, row.b));  // either way round
+    }
+}
+
+TEST(RelativeLuminance, FromBlackToWhite)
+{
+    EXPECT_DOUBLE_EQ(RelativeLuminance(kBlack), 0.0);
+    EXPECT_DOUBLE_EQ(RelativeLuminance(kWhite), 1.0);
+    // The channels weigh by how bright the eye sees them.
+    EXPECT_NEAR(RelativeLuminance(RgbColourOfBytes(0xff, 0, 0)), 0.2126, 1e-9);
+    EXPECT_NEAR(RelativeLuminance(RgbColourOfBytes(0, 0xff, 0)), 0.7152, 1e-9);
+    EXPECT_NEAR(RelativeLuminance(RgbColourOfBytes(0, 0, 0xff)), 0.0722, 1e-9);
+    // Below the knee (10/255) the curve is a straight line.
+    EXPECT_NEAR(RelativeLuminance(Grey(10)), 10 / 255.0 / 12.92, 1e-12);
+}

@@ -1,0 +1,151 @@
+// routemill-screenshot [OPTION...] FILE.png INPUT [OUTPUT]: shows the dialog,
+// chooses INPUT with Input File and, when OUTPUT is given, OUTPUT with Output
+// File and presses Convert, then saves a picture of the window with its
+// frame. Needs a display with a window manager (Xvfb and openbox will do):
+// the window is given time to be framed and placed first. The file dialogs
+// are answered with the paths given and never shown; the paths are taken as
+// they are, so that the picture shows the folders a user would have. Settings
+// go to a temporary folder, never to the user's.
+//
+//   --whole-screen   the picture is the whole screen, and the frame's offset
+//                    from the centre of the screen's work area is printed
+//   --tooltip LINE   shows the tooltip of a line as when the pointer rests
+//                    on it: input-path, input-reason or result-reason
+//   --then INPUT2    afterwards chooses INPUT2 and presses Convert again; the
+//                    picture is taken while the question about replacing
+//                    OUTPUT is open, then the question is answered No
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
+
+#include "app/RoutemillDlg.h"
+#include "app/qt/QtDialogHost.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: routemill-screenshot [--whole-screen] [--tooltip input-path|input-reason|result-reason]\n"
+    "                            [--then INPUT2] FILE.png INPUT [OUTPUT]\n";
+
+void Wait(int nMilliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMilliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The screen around the given windows' frames, or the whole screen.
+QPixmap Picture(QScreen* screen, const QList<const QWidget*>& windows, bool bWholeScreen)
+{
+    const QPixmap whole = screen->grabWindow(0);
+    if (bWholeScreen)
+        return whole;
+    QRect area;
+    for (const QWidget* window : windows)
+        area |= window->frameGeometry();
+    return whole.copy(area.adjusted(-8, -8, 8, 8) & screen->geometry());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool bWholeScreen = false;
+    std::string strTooltip;
+    std::string strThen;
+    std::deque<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--whole-screen") == 0)
+            bWholeScreen = true;
+        else if (std::strcmp(argv[i], "--tooltip") == 0 && i + 1 < argc)
+            strTooltip = argv[++i];
+        else if (std::strcmp(argv[i], "--then") == 0 && i + 1 < argc)
+            strThen = argv[++i];
+        else
+            positional.emplace_back(argv[i]);
+    }
+    const std::map<std::string, int> tooltipLines = {
+        {"input-path", IDC_INPUT_PATH}, {"input-reason", IDC_INPUT_REASON}, {"result-reason", IDC_RESULT_REASON}};
+    if (positional.size() < 2 || positional.size() > 3 || (!strTooltip.empty() && !tooltipLines.contains(strTooltip))
+        || (!strThen.empty() && positional.size() != 3)) {
+        std::fputs(kUsage, stderr);
+        return 64;
+    }
+    const QString picturePath = QString::fromLocal8Bit(positional.front());
+    positional.pop_front();
+    const bool bConvert = positional.size() == 2;
+    if (!strThen.empty())
+        positional.push_back(strThen);
+
+    const QTemporaryDir temporary;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(temporary.filePath(QStringLiteral("config"))));
+    QApplication application(argc, argv);
+
+    CRoutemillDlg dlg;
+    CQtDialogHost host(dlg, *FindDialogTemplate(dlg.GetTemplateID()), [&](QFileDialog&, QString& path) {
+        if (positional.empty())
+            return false;
+        path = QFile::decodeName(QByteArray::fromStdString(positional.front()));
+        positional.pop_front();
+        return true;
+    });
+    const auto click = [&](int nID) { static_cast<QPushButton*>(host.dlgItem(nID))->click(); };
+    host.show();
+    Wait(1500);
+
+    click(IDC_INPUT_FILE);
+    if (bConvert) {
+        click(IDC_OUTPUT_FILE);
+        click(IDC_CONVERT);
+    }
+    Wait(500);  // for the lines to be drawn anew
+
+    QPixmap picture;
+    if (!strThen.empty()) {
+        click(IDC_INPUT_FILE);
+        QTimer::singleShot(1000, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            picture = Picture(host.screen(), {&host, box}, bWholeScreen);
+            if (box)
+                box->reject();
+        });
+        click(IDC_CONVERT);
+    } else {
+        QList<const QWidget*> windows = {&host};
+        if (!strTooltip.empty()) {
+            QWidget* line = host.dlgItem(tooltipLines.at(strTooltip));
+            QToolTip::showText(line->mapToGlobal(QPoint(line->width() / 3, line->height())), line->toolTip(), line);
+            Wait(500);
+        }
+        const QRect frame = host.frameGeometry();
+        const QPoint offset = frame.center() - host.screen()->availableGeometry().center();
+        std::printf("frame %dx%d at %d,%d; centre offset %d,%d\n", frame.width(), frame.height(), frame.x(),
+                    frame.y(), offset.x(), offset.y());
+        // The tooltip's window, when one is shown.
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->inherits("QTipLabel"))
+                windows << widget;
+        }
+        picture = Picture(host.screen(), windows, bWholeScreen);
+    }
+    if (picture.isNull() || !picture.save(picturePath, "PNG")) {
+        std::fputs("routemill-screenshot: cannot write the picture\n", stderr);
+        return 1;
+    }
+    return 0;
+}

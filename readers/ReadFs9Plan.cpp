@@ -5,7 +5,8 @@
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
-#include "readers/InputFile.h"
+#include "readers/InputText.h"
+#include "readers/Reason.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
 #include "readers/InputFile.h"
+#include "readers/Reason.h"
+#include "readers/Utf16Text.h"
 #include "readers/XmlNesting.h"
 
 namespace {

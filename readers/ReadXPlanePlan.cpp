@@ -7,7 +7,8 @@
 #include "model/FlightPlan.h"
 #include "model/NumberText.h"
 #include "model/TextFields.h"
-#include "readers/InputFile.h"
+#include "readers/InputText.h"
+#include "readers/Reason.h"
 
 namespace {
 

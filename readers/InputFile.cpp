@@ -125,11 +125,6 @@ bool CInputFile::Open(const std::string& path, std::string* pstrReason)
 }
 #endif
 
-bool OpenInputFile(const std::string& path, CInputFile& file, std::string* pstrReason)
-{
-    return file.Open(path, pstrReason);
-}
-
 bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason)
 {
     std::vector<char> block(kReadBlock);

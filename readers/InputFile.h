@@ -43,9 +43,6 @@ private:
 #endif
 };
 
-// The same as file.Open(path, pstrReason).
-bool OpenInputFile(const std::string& path, CInputFile& file, std::string* pstrReason = nullptr);
-
 // Appends what is left of stream to bytes. It is read in blocks, so that a
 // read error sets the stream's bad state (through a stream buffer iterator it
 // would escape as an exception); false, with ReadErrorReason's text, then.

@@ -108,7 +108,7 @@ bool ForEachLineText(CInputText& input,
         const std::size_t start = text.find_first_not_of('\r');
         text = start == std::string_view::npos ? std::string_view() : text.substr(start);
         text = text.substr(0, text.find('\r'));
-        if (!handleLine(input.LineNumber() - 1, text))
+        if (!handleLine(input.LineNumber(), text))
             return false;
     }
     const std::string strFault = input.Fault();

@@ -46,14 +46,14 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrRe
     std::string strProblem;
     auto handleLine = [&](std::size_t nLine, std::string_view text) {
         std::string_view fields[kEntryFields];
-        if (nLine < kHeaderLines || !EntryFields(text, fields))
+        if (nLine <= kHeaderLines || !EntryFields(text, fields))
             return true;
 
         const long nType = ParseInteger(fields[0]);
         const std::string strName(fields[1]);
         // A name the FP file cannot hold fails the read rather than the file.
         if (strProblem = ControlCharacterProblem(strName); !strProblem.empty()) {
-            strProblem = "line " + std::to_string(nLine + 1) + ": waypoint " + QuoteText(strName) + " " + strProblem;
+            strProblem = "line " + std::to_string(nLine) + ": waypoint " + QuoteText(strName) + " " + strProblem;
             return false;
         }
         if (nType == kAirportEntry) {

@@ -71,9 +71,9 @@ private:
 // Calls handleLine for every line of input with the line's number (from 1, as
 // LineNumber counts; every line counts, empty ones too) and its text: leading
 // CR bytes skipped, then up to the next CR, a NUL byte or the end of the line.
-// A last line without a line end counts like any other. Stops and returns false when handleLine does
-// (which then gives its own reason), or when input meets a fault; *pstrReason
-// (when given) then becomes input.Fault().
+// A last line without a line end counts like any other. Stops and returns
+// false when handleLine does (which then gives its own reason), or when input
+// meets a fault; *pstrReason (when given) then becomes input.Fault().
 bool ForEachLineText(CInputText& input,
                      const std::function<bool(std::size_t nLine, std::string_view text)>& handleLine,
                      std::string* pstrReason = nullptr);

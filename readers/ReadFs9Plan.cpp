@@ -98,7 +98,7 @@ bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReaso
         if (ForEachLineText(input, handleLine, pstrReason))
             return true;
         if (!strReason.empty())
-            FailWithReason(pstrReason, "line " + std::to_string(nFailedLine) + ": " + strReason);
+            FailWithReason(pstrReason, LineReason(nFailedLine, strReason));
         return false;
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan

@@ -43,11 +43,17 @@ std::string ParserErrorText(const TiXmlDocument& document)
            text;
 }
 
+// The line an element starts on; TinyXML counts from 1 as the readers do.
+std::size_t ElementLine(const TiXmlElement* element)
+{
+    return static_cast<std::size_t>(element->Row());
+}
+
 // "line 12: ATCWaypoint 3 ("KOPEX")", the start of a reason about one waypoint.
 std::string WaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, const char* id)
 {
-    return "line " + std::to_string(atcWaypoint->Row()) + ": ATCWaypoint " + std::to_string(nIndex) +
-           (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)"));
+    return LineReason(ElementLine(atcWaypoint), "ATCWaypoint " + std::to_string(nIndex) +
+                                                    (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)")));
 }
 
 // A waypoint without a position and without an id is what MSFS 2024 writes:
@@ -56,7 +62,7 @@ std::string WaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, co
 //   line 21: waypoint 1 (NEKLO) has no coordinates: plans saved for MSFS 2024 ...
 std::string NoCoordinatesText(const TiXmlElement* atcWaypoint, std::size_t nIndex)
 {
-    std::string text = "line " + std::to_string(atcWaypoint->Row()) + ": waypoint " + std::to_string(nIndex);
+    std::string text = LineReason(ElementLine(atcWaypoint), "waypoint " + std::to_string(nIndex));
     const TiXmlElement* icao = atcWaypoint->FirstChildElement("ICAO");
     const TiXmlElement* ident = icao ? icao->FirstChildElement("ICAOIdent") : nullptr;
     if (const std::string strIdent = ident ? FirstChildValue(ident) : std::string(); !strIdent.empty()) {
@@ -87,8 +93,9 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
     for (const TiXmlElement* airport : {departure, destination}) {
         const std::string strAirport = FirstChildValue(airport);
         if (const std::string strProblem = ControlCharacterProblem(strAirport); !strProblem.empty())
-            return FailWithReason(pstrReason, "line " + std::to_string(airport->Row()) + ": " + airport->Value() +
-                                                  " " + QuoteText(strAirport) + " " + strProblem);
+            return FailWithReason(pstrReason,
+                                  LineReason(ElementLine(airport), std::string(airport->Value()) + " " +
+                                                                       QuoteText(strAirport) + " " + strProblem));
     }
     plan.m_strDeparture = FirstChildValue(departure);
     plan.m_strDestination = FirstChildValue(destination);

@@ -96,8 +96,8 @@ public:
             return Fail("no NUMENR line, so the file holds no route");
         if (m_nEntries < m_nExpectedEntries) {
             if (!m_bLastEntryIsDestination)
-                return Fail("line " + std::to_string(nLastLine) + ": the file ends after " +
-                            std::to_string(m_nEntries) + " of the " + NumenrText() + "; it may be cut short");
+                return Fail(LineReason(nLastLine, "the file ends after " + std::to_string(m_nEntries) + " of the " +
+                                                      NumenrText() + "; it may be cut short"));
             m_strWarning = "NUMENR announces " + std::to_string(m_nExpectedEntries) +
                            " entries, the route ends at the destination after " + std::to_string(m_nEntries);
         }
@@ -222,7 +222,7 @@ bool ReadXPlane11Plan(CFlightPlan& plan, std::istream& stream, std::string* pstr
         CXPlane11Reader reader(plan);
         for (std::string_view line; input.ReadLine(line);) {
             if (!reader.ReadLine(input.LineNumber(), line))
-                return FailWithReason(pstrReason, "line " + std::to_string(input.LineNumber()) + ": " + reader.Reason());
+                return FailWithReason(pstrReason, LineReason(input.LineNumber(), reader.Reason()));
         }
         if (const std::string strFault = input.Fault(); !strFault.empty())
             return FailWithReason(pstrReason, strFault);

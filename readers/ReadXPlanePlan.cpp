@@ -53,7 +53,7 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrRe
         const std::string strName(fields[1]);
         // A name the FP file cannot hold fails the read rather than the file.
         if (strProblem = ControlCharacterProblem(strName); !strProblem.empty()) {
-            strProblem = "line " + std::to_string(nLine) + ": waypoint " + QuoteText(strName) + " " + strProblem;
+            strProblem = LineReason(nLine, "waypoint " + QuoteText(strName) + " " + strProblem);
             return false;
         }
         if (nType == kAirportEntry) {

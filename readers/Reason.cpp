@@ -8,3 +8,10 @@ bool FailWithReason(std::string* pstrReason, std::string strReason)
         *pstrReason = std::move(strReason);
     return false;
 }
+
+std::string LineReason(std::size_t nLine, std::string_view reason)
+{
+    std::string text = "line " + std::to_string(nLine) + ": ";
+    text += reason;
+    return text;
+}

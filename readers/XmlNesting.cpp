@@ -67,13 +67,12 @@ private:
     std::size_t SkipWhite(std::size_t p) const
     {
         for (;;) {
-            if (m_bUtf8 && At(p) == 0xEF &&
-                ((At(p + 1) == 0xBB && At(p + 2) == 0xBF) || (At(p + 1) == 0xBF && (At(p + 2) & 0xFE) == 0xBE)))
-                p += 3;
-            else if (!End(p) && IsWhite(At(p)))
+            while (p < m_text.size() && IsWhite(static_cast<unsigned char>(m_text[p])))
                 ++p;
-            else
+            if (!m_bUtf8 || At(p) != 0xEF ||
+                !((At(p + 1) == 0xBB && At(p + 2) == 0xBF) || (At(p + 1) == 0xBF && (At(p + 2) & 0xFE) == 0xBE)))
                 return p;
+            p += 3;
         }
     }
 
@@ -120,8 +119,12 @@ private:
     // Text up to the '<' after it.
     std::size_t SkipText(std::size_t p) const
     {
-        while (p != kGivesUp && !End(p) && At(p) != '<')
-            p = StepChar(p);
+        while (p < m_text.size()) {
+            const auto ch = static_cast<unsigned char>(m_text[p]);
+            if (ch == '<')
+                break;
+            p = ch == '&' || ch >= 0xC2 ? StepChar(p) : p + 1;
+        }
         return p;
     }
 
@@ -138,8 +141,8 @@ private:
     // one, it stops at an attribute error there anyway.
     std::size_t SkipStartTag(std::size_t p, bool& bOpens) const
     {
-        while (p != kGivesUp && !End(p)) {
-            const unsigned char ch = At(p);
+        while (p < m_text.size()) {
+            const auto ch = static_cast<unsigned char>(m_text[p]);
             if (ch == '>' || (ch == '/' && At(p + 1) == '>')) {
                 bOpens = ch == '>';
                 return p + (bOpens ? 1 : 2);
@@ -217,7 +220,18 @@ bool CNestingCount::Count(std::size_t p, bool bMaySwitch)
             if (nOpen == 0)
                 return true;
             p = SkipText(p);
-        } else if (nOpen > 0 && StartsWith(p, "</")) {
+        } else if (IsNameStart(At(p + 1))) {
+            // A start tag: the parser is one call deeper from here on,
+            // whatever follows.
+            if (nOpen + 1 > m_nMaxDepth) {
+                m_nTooDeepAt = p;
+                return false;
+            }
+            bool bOpens = false;
+            p = SkipStartTag(p + 1, bOpens);
+            if (bOpens)
+                ++nOpen;
+        } else if (nOpen > 0 && At(p + 1) == '/') {
             // Closes the innermost element (or stops TinyXML, named otherwise).
             --nOpen;
             p = SkipPast(p + 2, ">");
@@ -246,19 +260,8 @@ bool CNestingCount::Count(std::size_t p, bool bMaySwitch)
             p = SkipPast(p + 4, "-->");
         } else if (StartsWith(p, "<![CDATA[")) {
             p = SkipPast(p + 9, "]]>");
-        } else if (!IsNameStart(At(p + 1))) {
-            p = SkipPast(p + 1, ">");  // <!DOCTYPE ...>, <?pi ...>, "</a>" at the top
         } else {
-            // A start tag: the parser is one call deeper from here on,
-            // whatever follows.
-            if (nOpen + 1 > m_nMaxDepth) {
-                m_nTooDeepAt = p;
-                return false;
-            }
-            bool bOpens = false;
-            p = SkipStartTag(p + 1, bOpens);
-            if (bOpens)
-                ++nOpen;
+            p = SkipPast(p + 1, ">");  // <!DOCTYPE ...>, <?pi ...>, "</a>" at the top
         }
     }
     return true;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <ios>
 #include <system_error>
@@ -20,11 +21,13 @@
 namespace {
 
 #ifndef _WIN32
-// Reads a file descriptor in blocks, and closes it. A read error sets the
-// stream's bad state (the stream catches what underflow throws), errno kept.
+// Reads a file descriptor in blocks, and closes it; a read of a block or more
+// goes straight to the caller's memory. A read error sets the stream's bad
+// state (the stream catches what underflow throws), errno kept. nSize, the
+// file's size when opened, tells in_avail how much is left.
 class CDescriptorBuffer : public std::streambuf {
 public:
-    explicit CDescriptorBuffer(int fd) : m_fd(fd), m_buffer(kReadBlock) {}
+    CDescriptorBuffer(int fd, off_t nSize) : m_fd(fd), m_nLeft(nSize), m_buffer(kReadBlock) {}
     ~CDescriptorBuffer() override { ::close(m_fd); }
 
 protected:
@@ -32,20 +35,47 @@ protected:
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        ssize_t nRead;
-        do {
-            nRead = ::read(m_fd, m_buffer.data(), m_buffer.size());
-        } while (nRead < 0 && errno == EINTR);
-        if (nRead < 0)
-            throw std::system_error(errno, std::generic_category());
+        const ssize_t nRead = ReadSome(m_buffer.data(), m_buffer.size());
         if (nRead == 0)
             return traits_type::eof();
         setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + nRead);
         return traits_type::to_int_type(*gptr());
     }
 
+    std::streamsize xsgetn(char* pTo, std::streamsize nCount) override
+    {
+        const std::streamsize nBuffered = std::min<std::streamsize>(nCount, egptr() - gptr());
+        std::copy(gptr(), gptr() + nBuffered, pTo);
+        gbump(static_cast<int>(nBuffered));
+        std::streamsize nDone = nBuffered;
+        if (nCount - nDone < static_cast<std::streamsize>(m_buffer.size()))
+            return nDone + std::streambuf::xsgetn(pTo + nDone, nCount - nDone);
+        while (nDone < nCount) {
+            const ssize_t nRead = ReadSome(pTo + nDone, static_cast<std::size_t>(nCount - nDone));
+            if (nRead == 0)
+                break;
+            nDone += nRead;
+        }
+        return nDone;
+    }
+
+    std::streamsize showmanyc() override { return m_nLeft > 0 ? static_cast<std::streamsize>(m_nLeft) : 0; }
+
 private:
+    ssize_t ReadSome(char* pTo, std::size_t nCount)
+    {
+        ssize_t nRead;
+        do {
+            nRead = ::read(m_fd, pTo, nCount);
+        } while (nRead < 0 && errno == EINTR);
+        if (nRead < 0)
+            throw std::system_error(errno, std::generic_category());
+        m_nLeft -= nRead;
+        return nRead;
+    }
+
     int m_fd;
+    off_t m_nLeft;
     std::vector<char> m_buffer;
 };
 #endif
@@ -118,7 +148,7 @@ bool CInputFile::Open(const std::string& path, std::string* pstrReason)
         ::close(fd);
         return FailWithReason(pstrReason, pszRefusal ? pszRefusal : SystemErrorText(nError));
     }
-    m_pBuffer = std::make_unique<CDescriptorBuffer>(fd);
+    m_pBuffer = std::make_unique<CDescriptorBuffer>(fd, st.st_size);
     m_stream.rdbuf(m_pBuffer.get());
     m_stream.clear();
     return true;
@@ -127,10 +157,25 @@ bool CInputFile::Open(const std::string& path, std::string* pstrReason)
 
 bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason)
 {
-    std::vector<char> block(kReadBlock);
+    // Read into bytes itself, with room for all the stream says is left and
+    // a little more, so that a file as long as it was when opened is read in
+    // one go (a longer one then in pieces of growing size), and the text
+    // can take a reader's padding where it lies.
+    constexpr std::size_t kSpareRoom = 64;
+    std::size_t nSize = bytes.size();
+    const std::streamsize nLeft = stream.rdbuf() ? stream.rdbuf()->in_avail() : 0;
+    std::size_t nRoom = (nLeft > 0 ? static_cast<std::size_t>(nLeft) : 0) + kSpareRoom;
     errno = 0;
-    while (stream.read(block.data(), static_cast<std::streamsize>(block.size())), stream.gcount() > 0)
-        bytes.append(block.data(), static_cast<std::size_t>(stream.gcount()));
+    for (;;) {
+        bytes.resize(nSize + std::max(nRoom, kReadBlock));
+        stream.read(bytes.data() + nSize, static_cast<std::streamsize>(bytes.size() - nSize));
+        const auto nRead = static_cast<std::size_t>(stream.gcount());
+        nSize += nRead;
+        if (nRead < bytes.size() - (nSize - nRead) || stream.bad())
+            break;
+        nRoom = nSize;
+    }
+    bytes.resize(nSize);
     return !stream.bad() || FailWithReason(pstrReason, ReadErrorReason(errno));
 }
 

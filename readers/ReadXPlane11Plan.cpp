@@ -20,19 +20,28 @@ namespace {
 
 constexpr std::size_t kHeaderLines = 2;
 constexpr std::size_t kEntryFields = 6;
-constexpr std::string_view kBlanks = " \t\r";
 
-// The fields of a line, cut at runs of spaces, tabs and CRs.
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\r';
+}
+
+// The fields of a line, cut at runs of spaces, tabs and CRs. A plain loop: a
+// search for any of the three costs a call per byte.
 std::vector<std::string_view> Fields(std::string_view line)
 {
     std::vector<std::string_view> fields;
-    std::size_t start = line.find_first_not_of(kBlanks);
-    while (start != std::string_view::npos) {
-        const std::size_t end = line.find_first_of(kBlanks, start);
-        fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        start = end == std::string_view::npos ? end : line.find_first_not_of(kBlanks, end);
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i == line.size())
+            return fields;
+        const std::size_t start = i;
+        while (i < line.size() && !IsBlank(line[i]))
+            ++i;
+        fields.push_back(line.substr(start, i - start));
     }
-    return fields;
 }
 
 bool AllDigits(std::string_view text)

@@ -15,19 +15,27 @@ namespace {
 constexpr std::size_t kHeaderLines = 4;
 constexpr std::size_t kEntryFields = 5;
 constexpr long kAirportEntry = 1;
-constexpr std::string_view kBlanks = " \t";
+
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
 
 // The first kEntryFields fields of text, cut at runs of spaces and tabs;
-// false when it has fewer.
+// false when it has fewer. A plain loop: a search for either blank costs a
+// call per byte.
 bool EntryFields(std::string_view text, std::string_view (&fields)[kEntryFields])
 {
-    std::size_t start = text.find_first_not_of(kBlanks);
+    std::size_t i = 0;
     for (std::string_view& field : fields) {
-        if (start == std::string_view::npos)
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        if (i == text.size())
             return false;
-        const std::size_t end = text.find_first_of(kBlanks, start);
-        field = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? end : text.find_first_not_of(kBlanks, end);
+        const std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+        field = text.substr(start, i - start);
     }
     return true;
 }

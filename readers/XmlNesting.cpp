@@ -1,6 +1,8 @@
 #include "readers/XmlNesting.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "readers/Reason.h"
 
@@ -30,6 +32,46 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerLiteral
             return false;
     }
     return true;
+}
+
+// Whether the encoding a declaration names is UTF-8 as TinyXML decides it,
+// before it knows an encoding: raw is the value as it stands, each character
+// reference in it one byte (the low 8 bits of its number), and the name ends
+// at a NUL. UTF-8 when it is empty or begins with "UTF-8" or "UTF8", in any
+// case.
+bool NamesUtf8(std::string_view raw)
+{
+    std::string name;
+    for (std::size_t i = 0; i < raw.size() && name.size() < 5;) {
+        char ch = raw[i++];
+        if (ch == '&' && i + 1 < raw.size() && raw[i] == '#') {
+            // Stepped over already: the ';' is there, digits before it.
+            const bool bHex = raw[i + 1] == 'x';
+            const std::size_t semicolon = raw.find(';', i + (bHex ? 2 : 1));
+            const std::size_t digits = raw.rfind(bHex ? 'x' : '#', semicolon) + 1;
+            std::uint64_t nValue = 0;
+            for (std::size_t q = digits; q < semicolon; ++q) {
+                const char digit = raw[q];
+                nValue = nValue * (bHex ? 16 : 10) +
+                         static_cast<std::uint64_t>(digit <= '9' ? digit - '0' : (digit | 0x20) - 'a' + 10);
+            }
+            ch = static_cast<char>(nValue & 0xFF);
+            i = semicolon + 1;
+        } else if (ch == '&') {
+            for (const auto& [entity, decoded] : {std::pair<std::string_view, char>{"amp;", '&'}, {"lt;", '<'},
+                                                 {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}}) {
+                if (raw.substr(i).starts_with(entity)) {
+                    ch = decoded;
+                    i += entity.size();
+                    break;
+                }
+            }
+        }
+        if (ch == '\0')
+            break;
+        name.push_back(ch);
+    }
+    return name.empty() || StartsWithIgnoringCase(name, "utf-8") || StartsWithIgnoringCase(name, "utf8");
 }
 
 // One pass over a document with the steps TinyXML 2.6 takes, counting the
@@ -242,20 +284,8 @@ bool CNestingCount::Count(std::size_t p, bool bMaySwitch)
                 continue;
             // The first declaration at the top settles the encoding of the
             // rest: UTF-8 when it names none or UTF-8, single bytes otherwise.
-            // An encoding written with references is counted both ways.
             bMaySwitch = false;
-            const bool bUtf8 = encoding.empty() || ::StartsWithIgnoringCase(encoding, "utf-8") ||
-                               ::StartsWithIgnoringCase(encoding, "utf8");
-            if (encoding.find('&') == std::string_view::npos) {
-                m_bUtf8 = bUtf8;
-                continue;
-            }
-            CNestingCount other(m_text, !bUtf8, m_nMaxDepth);
-            m_bUtf8 = bUtf8;
-            if (!other.Count(p, false)) {
-                m_nTooDeepAt = other.TooDeepAt();
-                return false;
-            }
+            m_bUtf8 = NamesUtf8(encoding);
         } else if (StartsWith(p, "<!--")) {
             p = SkipPast(p + 4, "-->");
         } else if (StartsWith(p, "<![CDATA[")) {

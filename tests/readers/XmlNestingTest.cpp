@@ -79,6 +79,12 @@ TEST(CheckXmlNesting, DepthAsTinyXmlParses)
         {"the same after a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Repeat("<a>\xF0</a>", 20)},
         {"the same after a declaration without encoding", "<?xml version=\"1.0\"?>" + Repeat("<a>\xF0</a>", 20)},
         {"the same after a Latin-1 declaration", "<?xml version='1.0' encoding='ISO-8859-1'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding written with references", "<?xml encoding='&#85;&#x154;F-8'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding written with references, Latin-1", "<?xml encoding='&#76;atin1'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding emptied by a reference to NUL", "<?xml encoding='&#0;latin1'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding with an entity", "<?xml encoding='&amp;utf-8'?>" + Repeat("<a>\xF0</a>", 20)},
+        // Found by fuzz_xml_nesting: in single bytes a mark ends the parse.
+        {"mark after the root in single bytes", "<?xml encoding=\"UTF-9&#0;\"?><a/>\xEF\xBB\xBF<a><a></a></a>"},
         {"lead byte in an attribute value", "\xEF\xBB\xBF" + Repeat("<a x=\"\xE0\"\">", 20)},
         {"end tag with blanks", Repeat("<a></a \n\t>", 20) + Repeat("<a>", 3)},
         {"end tag of another name stops", "<a><b></a>" + Repeat("<a>", 10)},

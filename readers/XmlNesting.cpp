@@ -35,19 +35,20 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerLiteral
 }
 
 // Whether the encoding a declaration names is UTF-8 as TinyXML decides it,
-// before it knows an encoding: raw is the value as it stands, each character
-// reference in it one byte (the low 8 bits of its number), and the name ends
-// at a NUL. UTF-8 when it is empty or begins with "UTF-8" or "UTF8", in any
-// case.
-bool NamesUtf8(std::string_view raw)
+// before it knows an encoding. raw is the value as it stands; in a quoted one
+// each reference is one byte (a character reference the low 8 bits of its
+// number), and the name ends at a NUL. UTF-8 when it is empty or begins with
+// "UTF-8" or "UTF8", in any case.
+bool NamesUtf8(std::string_view raw, bool bQuoted)
 {
     std::string name;
     for (std::size_t i = 0; i < raw.size() && name.size() < 5;) {
         char ch = raw[i++];
-        if (ch == '&' && i + 1 < raw.size() && raw[i] == '#') {
-            // Stepped over already: the ';' is there, digits before it.
+        const bool bReference = bQuoted && ch == '&' && i + 1 < raw.size() && raw[i] == '#';
+        const std::size_t semicolon = bReference ? raw.find(';', i) : std::string_view::npos;
+        if (semicolon != std::string_view::npos) {
+            // Stepped over already: digits before the ';'.
             const bool bHex = raw[i + 1] == 'x';
-            const std::size_t semicolon = raw.find(';', i + (bHex ? 2 : 1));
             const std::size_t digits = raw.rfind(bHex ? 'x' : '#', semicolon) + 1;
             std::uint64_t nValue = 0;
             for (std::size_t q = digits; q < semicolon; ++q) {
@@ -57,7 +58,7 @@ bool NamesUtf8(std::string_view raw)
             }
             ch = static_cast<char>(nValue & 0xFF);
             i = semicolon + 1;
-        } else if (ch == '&') {
+        } else if (bQuoted && ch == '&') {
             for (const auto& [entity, decoded] : {std::pair<std::string_view, char>{"amp;", '&'}, {"lt;", '<'},
                                                  {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}}) {
                 if (raw.substr(i).starts_with(entity)) {
@@ -195,9 +196,9 @@ private:
     }
 
     // A declaration's attribute (name = value, quoted or not), as TinyXML
-    // reads it there; *pValue (when given) becomes the value as it stands,
-    // references not decoded.
-    std::size_t SkipAttribute(std::size_t p, std::string_view* pValue) const
+    // reads it there; *pbUtf8 (when given) tells whether the value names
+    // UTF-8.
+    std::size_t SkipAttribute(std::size_t p, bool* pbUtf8) const
     {
         p = SkipWhite(p);
         while (!End(p) && (IsNameStart(At(p)) || (At(p) >= '0' && At(p) <= '9') || At(p) == '-' || At(p) == '.' ||
@@ -210,8 +211,8 @@ private:
         const std::size_t start = p;
         if (At(p) == '\'' || At(p) == '"') {
             p = SkipQuoted(p + 1, At(p));
-            if (p != kGivesUp && pValue)
-                *pValue = m_text.substr(start + 1, p - 1 - (start + 1));
+            if (p != kGivesUp && pbUtf8)
+                *pbUtf8 = NamesUtf8(m_text.substr(start + 1, p - 1 - (start + 1)), true);
             return p;
         }
         while (!End(p) && !IsWhite(At(p)) && At(p) != '/' && At(p) != '>') {
@@ -219,14 +220,15 @@ private:
                 return kGivesUp;
             ++p;
         }
-        if (pValue)
-            *pValue = m_text.substr(start, p - start);
+        if (pbUtf8)
+            *pbUtf8 = NamesUtf8(m_text.substr(start, p - start), false);
         return End(p) ? kGivesUp : p;
     }
 
     // An XML declaration to just past its '>'; version, encoding and
     // standalone are read as attributes, anything else up to a blank or '>'.
-    std::size_t SkipDeclaration(std::size_t p, std::string_view& encoding) const
+    // bUtf8 becomes false when the (last) encoding it names is not UTF-8.
+    std::size_t SkipDeclaration(std::size_t p, bool& bUtf8) const
     {
         p += 5;  // <?xml
         while (p != kGivesUp && !End(p)) {
@@ -235,7 +237,7 @@ private:
             p = SkipWhite(p);
             const bool bEncoding = StartsWithIgnoringCase(p, "encoding");
             if (bEncoding || StartsWithIgnoringCase(p, "version") || StartsWithIgnoringCase(p, "standalone")) {
-                p = SkipAttribute(p, bEncoding ? &encoding : nullptr);
+                p = SkipAttribute(p, bEncoding ? &bUtf8 : nullptr);
             } else {
                 while (!End(p) && At(p) != '>' && !IsWhite(At(p)))
                     ++p;
@@ -278,14 +280,14 @@ bool CNestingCount::Count(std::size_t p, bool bMaySwitch)
             --nOpen;
             p = SkipPast(p + 2, ">");
         } else if (StartsWithIgnoringCase(p, "<?xml")) {
-            std::string_view encoding;
-            p = SkipDeclaration(p, encoding);
+            bool bUtf8 = true;
+            p = SkipDeclaration(p, bUtf8);
             if (p == kGivesUp || nOpen > 0 || !bMaySwitch)
                 continue;
             // The first declaration at the top settles the encoding of the
             // rest: UTF-8 when it names none or UTF-8, single bytes otherwise.
             bMaySwitch = false;
-            m_bUtf8 = NamesUtf8(encoding);
+            m_bUtf8 = bUtf8;
         } else if (StartsWith(p, "<!--")) {
             p = SkipPast(p + 4, "-->");
         } else if (StartsWith(p, "<![CDATA[")) {

@@ -82,6 +82,9 @@ TEST(CheckXmlNesting, DepthAsTinyXmlParses)
         {"encoding written with references", "<?xml encoding='&#85;&#x154;F-8'?>" + Repeat("<a>\xF0</a>", 20)},
         {"encoding written with references, Latin-1", "<?xml encoding='&#76;atin1'?>" + Repeat("<a>\xF0</a>", 20)},
         {"encoding emptied by a reference to NUL", "<?xml encoding='&#0;latin1'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"unquoted encoding, references as they stand", "<?xml encoding=&#85;TF-8 ?>" + Repeat("<a>\xF0</a>", 20)},
+        // Found by fuzz_xml_nesting (read past the value).
+        {"unquoted encoding, a reference without ';'", "<?xml encoding=&#VV ?>" + Repeat("<a>\xF0</a>", 20)},
         {"encoding with an entity", "<?xml encoding='&amp;utf-8'?>" + Repeat("<a>\xF0</a>", 20)},
         // Found by fuzz_xml_nesting: in single bytes a mark ends the parse.
         {"mark after the root in single bytes", "<?xml encoding=\"UTF-9&#0;\"?><a/>\xEF\xBB\xBF<a><a></a></a>"},

@@ -43,9 +43,12 @@ private:
 #endif
 };
 
-// Appends what is left of stream to bytes. It is read in blocks, so that a
-// read error sets the stream's bad state (through a stream buffer iterator it
-// would escape as an exception); false, with ReadErrorReason's text, then.
+// Appends what is left of stream to bytes, read straight into them: in one
+// piece when the stream knows how much is left (in_avail, as a CInputFile
+// does), with a little room to spare after it. It is read with
+// istream::read, so that a read error sets the stream's bad state (through a
+// stream buffer iterator it would escape as an exception); false, with
+// ReadErrorReason's text, then.
 bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason = nullptr);
 
 // "read error", followed by the system's text for nError when that is not 0:

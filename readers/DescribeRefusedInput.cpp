@@ -8,7 +8,7 @@
 #include "text/QuoteText.h"
 #include "readers/DetectInputKind.h"
 #include "readers/FileHead.h"
-#include "readers/InputFile.h"
+#include "readers/InputText.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Utf16Text.h"
 #include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
-#include "readers/InputFile.h"
+#include "readers/InputText.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"

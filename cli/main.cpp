@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/Arguments.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/FileIdentity.h"
 #include "model/TerminalText.h"
@@ -31,140 +31,7 @@ namespace {
 constexpr int kExitUsage = 64;   // EX_USAGE
 constexpr int kExitStdout = 74;  // EX_IOERR: the result lines could not be written
 
-// The help, in the words of this build: Windows names a batch's outputs
-// DIR\NAME.FP, takes /? for help and expands wildcards itself.
-#ifdef _WIN32
-#define ROUTEMILL_DIR_NAME "DIR\\NAME.FP"
-#define ROUTEMILL_HELP_OPTIONS "  -h, --help, /?        print this help and exit\n"
-#define ROUTEMILL_WILDCARDS \
-    "In an INPUT, * and ? stand for any characters and for one character, matched\n" \
-    "without case (\"*.pln\"); the files found are converted in the order of their\n" \
-    "names, and a pattern that matches no file is an input that cannot be read.\n"
-#else
-#define ROUTEMILL_DIR_NAME "DIR/NAME.FP"
-#define ROUTEMILL_HELP_OPTIONS "  -h, --help            print this help and exit\n"
-#define ROUTEMILL_WILDCARDS ""
-#endif
-
-const char kUsage[] =
-    "Usage: routemill-convert INPUT OUTPUT\n"
-    "       routemill-convert -d DIR INPUT...\n"
-    "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
-    "\n"
-    "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
-    "  -d, --output-dir DIR  convert each INPUT into " ROUTEMILL_DIR_NAME ", NAME being the\n"
-    "                        INPUT's file name without its last extension\n"
-    "      --svg PICTURE     also draw the route as an SVG picture in PICTURE; with\n"
-    "                        -d, --svg takes no PICTURE: NAME.svg goes beside each\n"
-    "                        output. The checks of the plan's points go to standard\n"
-    "                        error as \"routemill-convert: INPUT: warning: ...\" and\n"
-    "                        leave the exit status as it is\n"
-    ROUTEMILL_HELP_OPTIONS
-    "      --version         print the version and exit\n"
-    "\n"
-    ROUTEMILL_WILDCARDS
-    "For each input it prints two lines: the detected input kind and the result\n"
-    "(with -d, each prefixed by \"INPUT: \"). When a conversion fails, the reason\n"
-    "goes to standard error as \"routemill-convert: PATH: REASON\". An output that\n"
-    "an earlier input of the same run wrote is never overwritten. Control\n"
-    "characters in the paths printed are shown escaped (\\x1B).\n"
-    "\n"
-    "Exit status:\n"
-    "  0   every conversion succeeded\n"
-    "  1   an input could not be read (its output was neither created nor changed)\n"
-    "  2   an output could not be written: an earlier file there is kept, unless\n"
-    "      the reason starts with \"the new file is in place\" (it could not be\n"
-    "      made durable)\n"
-    "  64  wrong arguments, or DIR is not an existing folder\n"
-    "  74  the result lines could not be written to standard output\n"
-    "With several inputs, the status is the highest of theirs (0, 1, 2).\n";
-
 const char kProgram[] = "routemill-convert";
-
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
-
-struct CArguments {
-    bool bHelp = false;
-    bool bVersion = false;
-    std::string strOutputDir;  // -d DIR
-    bool bOutputDir = false;
-    bool bSvg = false;
-    std::string strPicture;  // --svg PICTURE, without -d
-    std::vector<std::string> paths;
-};
-
-// Whether the arguments ask for a batch: then --svg takes no PICTURE.
-bool HasOutputDir(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--")
-            return false;
-        if (arg == "-d" || arg == "--output-dir" || arg.starts_with("--output-dir=") ||
-            (arg.size() > 2 && arg.starts_with("-d")))
-            return true;
-    }
-    return false;
-}
-
-// False, with the problem in strError, for arguments that do not make a call.
-bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strError)
-{
-    bool bOptions = true;
-    const bool bBatch = HasOutputDir(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (bOptions && arg == "--") {
-            bOptions = false;
-        } else if (bOptions && (arg == "-h" || arg == "--help" || (kWindows && arg == "/?"))) {
-            args.bHelp = true;
-        } else if (bOptions && arg == "--version") {
-            args.bVersion = true;
-        } else if (bOptions && (arg == "-d" || arg == "--output-dir")) {
-            if (i + 1 >= argc) {
-                strError = "option " + TerminalText(arg) + " needs a folder";
-                return false;
-            }
-            args.strOutputDir = argv[++i];
-            args.bOutputDir = true;
-        } else if (bOptions && arg == "--svg") {
-            args.bSvg = true;
-            if (!bBatch) {
-                if (i + 1 >= argc) {
-                    strError = "option --svg needs a file name";
-                    return false;
-                }
-                args.strPicture = argv[++i];
-            }
-        } else if (bOptions && arg.starts_with("--output-dir=")) {
-            args.strOutputDir = arg.substr(std::strlen("--output-dir="));
-            args.bOutputDir = true;
-        } else if (bOptions && arg.size() > 2 && arg.starts_with("-d")) {
-            args.strOutputDir = arg.substr(2);
-            args.bOutputDir = true;
-        } else if (bOptions && arg.size() > 1 && arg[0] == '-') {
-            strError = "unknown option " + TerminalText(arg);
-            return false;
-        } else {
-            args.paths.emplace_back(arg);
-        }
-    }
-    if (args.bHelp || args.bVersion)
-        return true;
-    if (args.bOutputDir && args.paths.empty()) {
-        strError = "no INPUT given";
-        return false;
-    }
-    if (!args.bOutputDir && args.paths.size() != 2) {
-        strError = args.paths.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments";
-        return false;
-    }
-    return true;
-}
 
 // One line on standard error: "routemill-convert: TEXT", with what a terminal
 // would act on escaped.
@@ -324,18 +191,17 @@ static int Main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    CArguments args;
-    std::string strError;
-    if (!ParseArguments(argc, argv, args, strError)) {
+    const CConvertArguments args = ParseConvertArguments(argc, argv);
+    if (args.nAction == CConvertArguments::USAGE_ERROR) {
         // The mistake and where to read more: the whole help would bury it.
-        PrintError(strError);
+        PrintError(args.strError);
         WriteText(stderr, "Try 'routemill-convert --help'\n");
         return kExitUsage;
     }
 
     CResultLines lines;
-    if (args.bHelp || args.bVersion) {
-        lines.Write(args.bHelp ? kUsage : "routemill-convert " ROUTEMILL_VERSION "\n");
+    if (args.nAction != CConvertArguments::CONVERT) {
+        lines.Write(args.nAction == CConvertArguments::HELP ? kConvertUsage : "routemill-convert " ROUTEMILL_VERSION "\n");
         return lines.Finish() ? 0 : kExitStdout;
     }
 

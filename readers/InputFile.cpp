@@ -86,6 +86,9 @@ bool DecodeUtf16Units(std::string_view bytes, bool bLittleEndian, bool bFinal, s
 #ifndef _WIN32
 // Reads a file descriptor in blocks, and closes it. A read error sets the
 // stream's bad state (the stream catches what underflow throws), errno kept.
+// It can be positioned (seekg), so that a file's start, once looked at, is
+// read again from the same descriptor: within the block it holds, without
+// a call to the system.
 class CDescriptorBuffer : public std::streambuf {
 public:
     explicit CDescriptorBuffer(int fd) : m_fd(fd), m_buffer(kReadBlock) {}
@@ -96,6 +99,8 @@ protected:
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
+        m_nBlockStart += egptr() - eback();
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
         ssize_t nRead;
         do {
             nRead = ::read(m_fd, m_buffer.data(), m_buffer.size());
@@ -108,9 +113,35 @@ protected:
         return traits_type::to_int_type(*gptr());
     }
 
+    pos_type seekoff(off_type nOffset, std::ios_base::seekdir nDir, std::ios_base::openmode nMode) override
+    {
+        if (nDir == std::ios_base::cur)
+            return seekpos(m_nBlockStart + (gptr() - eback()) + nOffset, nMode);
+        if (nDir == std::ios_base::beg)
+            return seekpos(nOffset, nMode);
+        return pos_type(off_type(-1));
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode nMode) override
+    {
+        const off_type nPosition = position;
+        if (!(nMode & std::ios_base::in) || nPosition < 0)
+            return pos_type(off_type(-1));
+        if (nPosition >= m_nBlockStart && nPosition <= m_nBlockStart + (egptr() - eback())) {
+            setg(eback(), eback() + (nPosition - m_nBlockStart), egptr());
+            return position;
+        }
+        if (::lseek(m_fd, static_cast<off_t>(nPosition), SEEK_SET) < 0)
+            return pos_type(off_type(-1));
+        m_nBlockStart = nPosition;
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+        return position;
+    }
+
 private:
     int m_fd;
     std::vector<char> m_buffer;
+    off_type m_nBlockStart = 0;  // the file offset of the block held (eback)
 };
 #endif
 

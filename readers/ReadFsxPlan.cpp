@@ -124,10 +124,17 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
     try {
         CInputFile file;
-        if (!file.Open(path, pstrReason))
-            return false;
+        return file.Open(path, pstrReason) && ReadFsxPlan(plan, file.Stream(), pstrReason);
+    } catch (const std::exception&) {
+        return FailWithReason(pstrReason, "out of memory");
+    }
+}
+
+bool ReadFsxPlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
+{
+    try {
         std::string bytes;
-        return AppendRemainingBytes(file.Stream(), bytes, pstrReason) && ReadFsxPlanFromBytes(plan, bytes, pstrReason);
+        return AppendRemainingBytes(stream, bytes, pstrReason) && ReadFsxPlanFromBytes(plan, bytes, pstrReason);
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge document
     }

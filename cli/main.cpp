@@ -22,8 +22,11 @@
 #include "convert/ConvertPlan.h"
 #include "model/PathText.h"
 #include "model/SystemError.h"
-#include "readers/DetectInputKind.h"
+#include "model/FlightPlan.h"
+#include "route/RoutePicture.h"
 #include "route/WriteRouteSvg.h"
+#include "writer/OutputFile.h"
+#include "writer/WriteOutputPlan.h"
 
 namespace {
 
@@ -115,22 +118,31 @@ public:
     explicit CConverter(CResultLines& lines) : m_lines(lines) {}
 
     // strPicture: where to draw the route as well; empty for no picture.
+    // The input is opened once: the FP and the picture come from the plan
+    // that was detected and read.
     int Convert(const std::string& strInputFile, const std::string& strOutputFile, std::string_view prefix,
                 const std::string& strPicture = std::string())
     {
-        const InputKind nInputKind = DetectInputKind(strInputFile);
+        InputKind nInputKind = INPUT_INVALID;
+        CFlightPlan plan;
+        std::string strReadReason;
+        std::string strWarning;
+        const bool bRead = ReadInputPlan(strInputFile, nInputKind, plan, &strReadReason, &strWarning);
         ConvertResult result;
         std::string strReason;
         std::string strReasonPath;
-        std::string strWarning;
 
         if (AlreadyWritten(strOutputFile)) {
             result = CONVERT_WRITE_ERROR;
             strReasonPath = strOutputFile;
             strReason = "already written from an earlier input of this run; not overwritten";
+        } else if (!bRead) {
+            result = CONVERT_READ_ERROR;
+            strReasonPath = strInputFile;
+            strReason = strReadReason;
         } else {
-            result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile, &strReason, &strWarning);
-            strReasonPath = result == CONVERT_READ_ERROR ? strInputFile : strOutputFile;
+            result = WriteOutputPlan(plan, strOutputFile, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
+            strReasonPath = strOutputFile;
             if (result == CONVERT_SUCCESS)
                 Remember(strOutputFile);
         }
@@ -142,21 +154,26 @@ public:
             PrintReason(strInputFile, "warning: " + strWarning);
         if (result != CONVERT_SUCCESS)
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
-        if (!strPicture.empty() && result != CONVERT_READ_ERROR && !SavePicture(nInputKind, strInputFile, strPicture))
-            result = CONVERT_WRITE_ERROR;
+        if (!strPicture.empty() && result != CONVERT_READ_ERROR) {
+            // An output already written keeps its picture, when there is a plan to draw.
+            if (!bRead)
+                PrintReason(strPicture, strReadReason.empty() ? "unknown error" : strReadReason);
+            if (!bRead || !SavePicture(plan, strInputFile, strPicture))
+                result = CONVERT_WRITE_ERROR;
+        }
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
     }
 
 private:
     // The route's picture and the checks' warnings; false when the picture
     // could not be saved.
-    static bool SavePicture(InputKind nInputKind, const std::string& strInputFile, const std::string& strPicture)
+    static bool SavePicture(const CFlightPlan& plan, const std::string& strInputFile, const std::string& strPicture)
     {
-        std::vector<std::string> warnings;
+        const CRoutePicture picture = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
+        for (const CRouteFinding& finding : picture.measure.findings)
+            PrintReason(strInputFile, "warning: " + finding.strText);
         std::string strError;
-        const bool bSaved = SaveRoutePicture(nInputKind, strInputFile, strPicture, warnings, strError);
-        for (const std::string& strWarning : warnings)
-            PrintReason(strInputFile, "warning: " + strWarning);
+        const bool bSaved = SaveOutputFile(strPicture, RouteSvgText(picture), strError);
         if (!bSaved)
             PrintReason(strPicture, strError.empty() ? "unknown error" : strError);
         return bSaved;

@@ -88,12 +88,46 @@ void PrintReason(const std::string& path, const std::string& strReason)
     PrintError(path + ": " + strReason);
 }
 
+// Where an output goes: a path, or a name in the batch's folder (strPath
+// is then its path, for messages).
+struct COutputPlace {
+    std::string strPath;
+    COutputFolder* pFolder = nullptr;
+    std::string strName;
+
+    bool IsEmpty() const { return strPath.empty(); }
+};
+
+COutputPlace PathPlace(const std::string& path)
+{
+    return {path, nullptr, std::string()};
+}
+
 // DIR/NAME.FP for an input of a batch.
-std::string BatchOutputPath(const std::string& strOutputDir, const std::string& strInputFile)
+COutputPlace BatchOutput(COutputFolder& folder, const std::string& strOutputDir, const std::string& strInputFile)
 {
     std::filesystem::path name = PathOf(strInputFile).filename();
     name.replace_extension(".FP");
-    return TextOf(PathOf(strOutputDir) / name);
+    return {TextOf(PathOf(strOutputDir) / name), &folder, TextOf(name)};
+}
+
+// NAME.svg beside NAME.FP.
+COutputPlace BatchPicture(const COutputPlace& output)
+{
+    return {TextOf(PathOf(output.strPath).replace_extension(".svg")), output.pFolder,
+            TextOf(PathOf(output.strName).replace_extension(".svg"))};
+}
+
+bool WritePlan(const CFlightPlan& plan, const COutputPlace& output, std::string* pstrReason)
+{
+    return output.pFolder ? WriteOutputPlan(plan, *output.pFolder, output.strName, pstrReason)
+                          : WriteOutputPlan(plan, output.strPath, pstrReason);
+}
+
+bool SaveText(const COutputPlace& output, std::string_view text, std::string& strError)
+{
+    return output.pFolder ? SaveOutputFile(*output.pFolder, output.strName, text, strError)
+                          : SaveOutputFile(output.strPath, text, strError);
 }
 
 // The files an INPUT argument names. On Windows, where no shell expands a
@@ -117,11 +151,11 @@ class CConverter {
 public:
     explicit CConverter(CResultLines& lines) : m_lines(lines) {}
 
-    // strPicture: where to draw the route as well; empty for no picture.
-    // The input is opened once: the FP and the picture come from the plan
-    // that was detected and read.
-    int Convert(const std::string& strInputFile, const std::string& strOutputFile, std::string_view prefix,
-                const std::string& strPicture = std::string())
+    // picture: where to draw the route as well; empty for no picture. The
+    // input is opened once: the FP and the picture come from the plan that
+    // was detected and read.
+    int Convert(const std::string& strInputFile, const COutputPlace& output, std::string_view prefix,
+                const COutputPlace& picture = COutputPlace())
     {
         InputKind nInputKind = INPUT_INVALID;
         CFlightPlan plan;
@@ -132,19 +166,19 @@ public:
         std::string strReason;
         std::string strReasonPath;
 
-        if (AlreadyWritten(strOutputFile)) {
+        if (AlreadyWritten(output.strPath)) {
             result = CONVERT_WRITE_ERROR;
-            strReasonPath = strOutputFile;
+            strReasonPath = output.strPath;
             strReason = "already written from an earlier input of this run; not overwritten";
         } else if (!bRead) {
             result = CONVERT_READ_ERROR;
             strReasonPath = strInputFile;
             strReason = strReadReason;
         } else {
-            result = WriteOutputPlan(plan, strOutputFile, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
-            strReasonPath = strOutputFile;
+            result = WritePlan(plan, output, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
+            strReasonPath = output.strPath;
             if (result == CONVERT_SUCCESS)
-                Remember(strOutputFile);
+                Remember(output.strPath);
         }
 
         m_lines.Print(prefix, InputStatusText(nInputKind));
@@ -154,11 +188,11 @@ public:
             PrintReason(strInputFile, "warning: " + strWarning);
         if (result != CONVERT_SUCCESS)
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
-        if (!strPicture.empty() && result != CONVERT_READ_ERROR) {
+        if (!picture.IsEmpty() && result != CONVERT_READ_ERROR) {
             // An output already written keeps its picture, when there is a plan to draw.
             if (!bRead)
-                PrintReason(strPicture, strReadReason.empty() ? "unknown error" : strReadReason);
-            if (!bRead || !SavePicture(plan, strInputFile, strPicture))
+                PrintReason(picture.strPath, strReadReason.empty() ? "unknown error" : strReadReason);
+            if (!bRead || !SavePicture(plan, strInputFile, picture))
                 result = CONVERT_WRITE_ERROR;
         }
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
@@ -167,15 +201,15 @@ public:
 private:
     // The route's picture and the checks' warnings; false when the picture
     // could not be saved.
-    static bool SavePicture(const CFlightPlan& plan, const std::string& strInputFile, const std::string& strPicture)
+    static bool SavePicture(const CFlightPlan& plan, const std::string& strInputFile, const COutputPlace& picture)
     {
-        const CRoutePicture picture = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
-        for (const CRouteFinding& finding : picture.measure.findings)
+        const CRoutePicture drawn = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
+        for (const CRouteFinding& finding : drawn.measure.findings)
             PrintReason(strInputFile, "warning: " + finding.strText);
         std::string strError;
-        const bool bSaved = SaveOutputFile(strPicture, RouteSvgText(picture), strError);
+        const bool bSaved = SaveText(picture, RouteSvgText(drawn), strError);
         if (!bSaved)
-            PrintReason(strPicture, strError.empty() ? "unknown error" : strError);
+            PrintReason(picture.strPath, strError.empty() ? "unknown error" : strError);
         return bSaved;
     }
 
@@ -232,22 +266,27 @@ static int Main(int argc, char** argv)
             return kExitUsage;
         }
         nExitStatus =
-            inputs.empty() ? CONVERT_READ_ERROR : converter.Convert(inputs[0], args.paths[1], "", args.strPicture);
+            inputs.empty() ? CONVERT_READ_ERROR
+                           : converter.Convert(inputs[0], PathPlace(args.paths[1]), "", PathPlace(args.strPicture));
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
             PrintReason(args.strOutputDir, "not an existing folder");
             return kExitUsage;
         }
+        // The folder looked up once for the whole batch; should that fail,
+        // each output meets the reason itself.
+        COutputFolder folder;
+        std::string strError;
+        folder.Open(args.strOutputDir, strError);
         for (const std::string& argument : args.paths) {
             const std::vector<std::string> inputs = InputFiles(argument);
             if (inputs.empty())
                 nExitStatus = std::max<int>(nExitStatus, CONVERT_READ_ERROR);
             for (const std::string& input : inputs) {
-                const std::string strOutput = BatchOutputPath(args.strOutputDir, input);
-                const std::string strPicture =
-                    args.bSvg ? TextOf(PathOf(strOutput).replace_extension(".svg")) : std::string();
-                const int nStatus = converter.Convert(input, strOutput, TerminalText(input) + ": ", strPicture);
+                const COutputPlace output = BatchOutput(folder, args.strOutputDir, input);
+                const COutputPlace picture = args.bSvg ? BatchPicture(output) : COutputPlace();
+                const int nStatus = converter.Convert(input, output, TerminalText(input) + ": ", picture);
                 nExitStatus = std::max(nExitStatus, nStatus);
             }
         }

@@ -1,13 +1,59 @@
 #include "convert/ConvertPlan.h"
 
+#include <cerrno>
+#include <istream>
+
 #include "model/FlightPlan.h"
 #include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
+#include "readers/InputFile.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
+#include "readers/Reason.h"
 #include "writer/WriteOutputPlan.h"
+
+namespace {
+
+// The reader for nInputKind on what is left of stream.
+bool ReadPlanText(InputKind nInputKind, CFlightPlan& plan, std::istream& stream, std::string* pstrReason,
+                  std::string* pstrWarning)
+{
+    switch (nInputKind) {
+    case INPUT_FS9: return ReadFs9Plan(plan, stream, pstrReason);
+    case INPUT_FSX: return ReadFsxPlan(plan, stream, pstrReason);
+    case INPUT_XPLANE: return ReadXPlanePlan(plan, stream, pstrReason);
+    case INPUT_XPLANE11: return ReadXPlane11Plan(plan, stream, pstrReason, pstrWarning);
+    default: return FailWithReason(pstrReason, "no input file chosen");
+    }
+}
+
+}  // namespace
+
+bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan, std::string* pstrReason,
+                   std::string* pstrWarning)
+{
+    if (pstrWarning)
+        pstrWarning->clear();
+    nInputKind = INPUT_INVALID;
+    CInputFile file;
+    if (!file.Open(strInputFile, pstrReason))
+        return false;
+    std::istream& stream = file.Stream();
+    nInputKind = DetectInputKind(stream);
+    // Back to the start for the reader (or for saying why it is no plan).
+    stream.clear();
+    errno = 0;
+    if (!stream.seekg(0))
+        return FailWithReason(pstrReason, ReadErrorReason(errno));
+    if (nInputKind == INPUT_INVALID) {
+        if (pstrReason)
+            *pstrReason = DescribeRefusedInput(stream);
+        return false;
+    }
+    return ReadPlanText(nInputKind, plan, stream, pstrReason, pstrWarning);
+}
 
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
                     std::string* pstrWarning)

@@ -24,10 +24,13 @@ namespace {
 // Reads a file descriptor in blocks, and closes it; a read of a block or more
 // goes straight to the caller's memory. A read error sets the stream's bad
 // state (the stream catches what underflow throws), errno kept. nSize, the
-// file's size when opened, tells in_avail how much is left.
+// file's size when opened, tells in_avail how much is left. It can be
+// positioned (seekg), so that a file's start, once looked at, is read again
+// from the same descriptor: within the block it holds, without a call to the
+// system.
 class CDescriptorBuffer : public std::streambuf {
 public:
-    CDescriptorBuffer(int fd, off_t nSize) : m_fd(fd), m_nLeft(nSize), m_buffer(kReadBlock) {}
+    CDescriptorBuffer(int fd, off_t nSize) : m_fd(fd), m_nSize(nSize), m_nLeft(nSize), m_buffer(kReadBlock) {}
     ~CDescriptorBuffer() override { ::close(m_fd); }
 
 protected:
@@ -35,6 +38,8 @@ protected:
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
+        m_nBlockStart += egptr() - eback();
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
         const ssize_t nRead = ReadSome(m_buffer.data(), m_buffer.size());
         if (nRead == 0)
             return traits_type::eof();
@@ -50,16 +55,46 @@ protected:
         std::streamsize nDone = nBuffered;
         if (nCount - nDone < static_cast<std::streamsize>(m_buffer.size()))
             return nDone + std::streambuf::xsgetn(pTo + nDone, nCount - nDone);
+        // The block held is used up: what is read next starts after it.
+        m_nBlockStart += egptr() - eback();
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
         while (nDone < nCount) {
             const ssize_t nRead = ReadSome(pTo + nDone, static_cast<std::size_t>(nCount - nDone));
             if (nRead == 0)
                 break;
             nDone += nRead;
+            m_nBlockStart += nRead;
         }
         return nDone;
     }
 
     std::streamsize showmanyc() override { return m_nLeft > 0 ? static_cast<std::streamsize>(m_nLeft) : 0; }
+
+    pos_type seekoff(off_type nOffset, std::ios_base::seekdir nDir, std::ios_base::openmode nMode) override
+    {
+        if (nDir == std::ios_base::cur)
+            return seekpos(m_nBlockStart + (gptr() - eback()) + nOffset, nMode);
+        if (nDir == std::ios_base::beg)
+            return seekpos(nOffset, nMode);
+        return pos_type(off_type(-1));
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode nMode) override
+    {
+        const off_type nPosition = position;
+        if (!(nMode & std::ios_base::in) || nPosition < 0)
+            return pos_type(off_type(-1));
+        if (nPosition >= m_nBlockStart && nPosition <= m_nBlockStart + (egptr() - eback())) {
+            setg(eback(), eback() + (nPosition - m_nBlockStart), egptr());
+            return position;
+        }
+        if (::lseek(m_fd, static_cast<off_t>(nPosition), SEEK_SET) < 0)
+            return pos_type(off_type(-1));
+        m_nBlockStart = nPosition;
+        m_nLeft = m_nSize - static_cast<off_t>(nPosition);
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+        return position;
+    }
 
 private:
     ssize_t ReadSome(char* pTo, std::size_t nCount)
@@ -75,8 +110,10 @@ private:
     }
 
     int m_fd;
+    off_t m_nSize;  // when opened
     off_t m_nLeft;
     std::vector<char> m_buffer;
+    off_type m_nBlockStart = 0;  // the file offset of the block held (eback)
 };
 #endif
 

@@ -186,6 +186,16 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
         }
         return ReadFsxText(plan, std::move(bytes), pstrReason);
     } catch (const std::exception&) {
+        return FailWithReason(pstrReason, "out of memory");
+    }
+}
+
+bool ReadFsxPlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
+{
+    try {
+        std::string bytes;
+        return AppendRemainingBytes(stream, bytes, pstrReason) && ReadFsxText(plan, std::move(bytes), pstrReason);
+    } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge document
     }
 }

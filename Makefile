@@ -85,6 +85,7 @@ bench: deps
 	@cmake --build --preset release
 	@build/release/bench/routemill_bench
 	@scripts/bench-vs-copy build/release/routemill-convert
+	@build/release/bench/routemill_fsx_floor build/release/routemill-convert
 	@scripts/bench-startup build/release
 
 # The test suite under AddressSanitizer, UndefinedBehaviorSanitizer and

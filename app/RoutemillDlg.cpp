@@ -338,12 +338,14 @@ void CRoutemillDlg::OnBnClickedConvert()
         return;
     }
 
-    DetectInput();
+    // The input opened once: its kind, its status lines and the plan, or why it is refused.
     CFlightPlan plan;
     std::string strReason;
     std::string strWarning;
     ConvertResult result = CONVERT_READ_ERROR;
-    const bool bRead = ReadFlightPlan(m_nInputKind, plan, m_strInputFile, &strReason, &strWarning);
+    const bool bRead = ReadInputPlan(m_strInputFile, m_nInputKind, plan, &strReason, &strWarning);
+    UpdateInputStatus();
+    m_strInputReason = m_nInputKind == INPUT_INVALID ? strReason : std::string();
     // The picture shows what is converted: the file may have changed since it was chosen.
     // Its lines go with it, before any question is asked over them.
     DrawPlanRoute(bRead ? &plan : nullptr);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -15,15 +14,20 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/Arguments.h"
 #include "cli/ConsoleOutput.h"
 #include "cli/FileIdentity.h"
 #include "text/TerminalText.h"
 #include "cli/Wildcards.h"
 #include "convert/ConvertPlan.h"
+#include "model/FlightPlan.h"
+#include "readers/DetectInputKind.h"
+#include "route/RoutePicture.h"
 #include "text/PathText.h"
 #include "text/SystemError.h"
-#include "readers/DetectInputKind.h"
 #include "route/WriteRouteSvg.h"
+#include "savefile/OutputFile.h"
+#include "writer/WriteOutputPlan.h"
 
 namespace {
 
@@ -31,140 +35,7 @@ namespace {
 constexpr int kExitUsage = 64;   // EX_USAGE
 constexpr int kExitStdout = 74;  // EX_IOERR: the result lines could not be written
 
-// The help, in the words of this build: Windows names a batch's outputs
-// DIR\NAME.FP, takes /? for help and expands wildcards itself.
-#ifdef _WIN32
-#define ROUTEMILL_DIR_NAME "DIR\\NAME.FP"
-#define ROUTEMILL_HELP_OPTIONS "  -h, --help, /?        print this help and exit\n"
-#define ROUTEMILL_WILDCARDS \
-    "In an INPUT, * and ? stand for any characters and for one character, matched\n" \
-    "without case (\"*.pln\"); the files found are converted in the order of their\n" \
-    "names, and a pattern that matches no file is an input that cannot be read.\n"
-#else
-#define ROUTEMILL_DIR_NAME "DIR/NAME.FP"
-#define ROUTEMILL_HELP_OPTIONS "  -h, --help            print this help and exit\n"
-#define ROUTEMILL_WILDCARDS ""
-#endif
-
-const char kUsage[] =
-    "Usage: routemill-convert INPUT OUTPUT\n"
-    "       routemill-convert -d DIR INPUT...\n"
-    "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
-    "\n"
-    "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
-    "  -d, --output-dir DIR  convert each INPUT into " ROUTEMILL_DIR_NAME ", NAME being the\n"
-    "                        INPUT's file name without its last extension\n"
-    "      --svg PICTURE     also draw the route as an SVG picture in PICTURE; with\n"
-    "                        -d, --svg takes no PICTURE: NAME.svg goes beside each\n"
-    "                        output. The checks of the plan's points go to standard\n"
-    "                        error as \"routemill-convert: INPUT: warning: ...\" and\n"
-    "                        leave the exit status as it is\n"
-    ROUTEMILL_HELP_OPTIONS
-    "      --version         print the version and exit\n"
-    "\n"
-    ROUTEMILL_WILDCARDS
-    "For each input it prints two lines: the detected input kind and the result\n"
-    "(with -d, each prefixed by \"INPUT: \"). When a conversion fails, the reason\n"
-    "goes to standard error as \"routemill-convert: PATH: REASON\". An output that\n"
-    "an earlier input of the same run wrote is never overwritten. Control\n"
-    "characters in the paths printed are shown escaped (\\x1B).\n"
-    "\n"
-    "Exit status:\n"
-    "  0   every conversion succeeded\n"
-    "  1   an input could not be read (its output was neither created nor changed)\n"
-    "  2   an output could not be written: an earlier file there is kept, unless\n"
-    "      the reason starts with \"the new file is in place\" (it could not be\n"
-    "      made durable)\n"
-    "  64  wrong arguments, or DIR is not an existing folder\n"
-    "  74  the result lines could not be written to standard output\n"
-    "With several inputs, the status is the highest of theirs (0, 1, 2).\n";
-
 const char kProgram[] = "routemill-convert";
-
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
-
-struct CArguments {
-    bool bHelp = false;
-    bool bVersion = false;
-    std::string strOutputDir;  // -d DIR
-    bool bOutputDir = false;
-    bool bSvg = false;
-    std::string strPicture;  // --svg PICTURE, without -d
-    std::vector<std::string> paths;
-};
-
-// Whether the arguments ask for a batch: then --svg takes no PICTURE.
-bool HasOutputDir(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--")
-            return false;
-        if (arg == "-d" || arg == "--output-dir" || arg.starts_with("--output-dir=") ||
-            (arg.size() > 2 && arg.starts_with("-d")))
-            return true;
-    }
-    return false;
-}
-
-// False, with the problem in strError, for arguments that do not make a call.
-bool ParseArguments(int argc, char** argv, CArguments& args, std::string& strError)
-{
-    bool bOptions = true;
-    const bool bBatch = HasOutputDir(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (bOptions && arg == "--") {
-            bOptions = false;
-        } else if (bOptions && (arg == "-h" || arg == "--help" || (kWindows && arg == "/?"))) {
-            args.bHelp = true;
-        } else if (bOptions && arg == "--version") {
-            args.bVersion = true;
-        } else if (bOptions && (arg == "-d" || arg == "--output-dir")) {
-            if (i + 1 >= argc) {
-                strError = "option " + TerminalText(arg) + " needs a folder";
-                return false;
-            }
-            args.strOutputDir = argv[++i];
-            args.bOutputDir = true;
-        } else if (bOptions && arg == "--svg") {
-            args.bSvg = true;
-            if (!bBatch) {
-                if (i + 1 >= argc) {
-                    strError = "option --svg needs a file name";
-                    return false;
-                }
-                args.strPicture = argv[++i];
-            }
-        } else if (bOptions && arg.starts_with("--output-dir=")) {
-            args.strOutputDir = arg.substr(std::strlen("--output-dir="));
-            args.bOutputDir = true;
-        } else if (bOptions && arg.size() > 2 && arg.starts_with("-d")) {
-            args.strOutputDir = arg.substr(2);
-            args.bOutputDir = true;
-        } else if (bOptions && arg.size() > 1 && arg[0] == '-') {
-            strError = "unknown option " + TerminalText(arg);
-            return false;
-        } else {
-            args.paths.emplace_back(arg);
-        }
-    }
-    if (args.bHelp || args.bVersion)
-        return true;
-    if (args.bOutputDir && args.paths.empty()) {
-        strError = "no INPUT given";
-        return false;
-    }
-    if (!args.bOutputDir && args.paths.size() != 2) {
-        strError = args.paths.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments";
-        return false;
-    }
-    return true;
-}
 
 // One line on standard error: "routemill-convert: TEXT", with what a terminal
 // would act on escaped.
@@ -218,12 +89,46 @@ void PrintReason(const std::string& path, const std::string& strReason)
     PrintError(path + ": " + strReason);
 }
 
+// Where an output goes: a path, or a name in the batch's folder (strPath
+// is then its path, for messages).
+struct COutputPlace {
+    std::string strPath;
+    COutputFolder* pFolder = nullptr;
+    std::string strName;
+
+    bool IsEmpty() const { return strPath.empty(); }
+};
+
+COutputPlace PathPlace(const std::string& path)
+{
+    return {path, nullptr, std::string()};
+}
+
 // DIR/NAME.FP for an input of a batch.
-std::string BatchOutputPath(const std::string& strOutputDir, const std::string& strInputFile)
+COutputPlace BatchOutput(COutputFolder& folder, const std::string& strOutputDir, const std::string& strInputFile)
 {
     std::filesystem::path name = PathOf(strInputFile).filename();
     name.replace_extension(".FP");
-    return TextOf(PathOf(strOutputDir) / name);
+    return {TextOf(PathOf(strOutputDir) / name), &folder, TextOf(name)};
+}
+
+// NAME.svg beside NAME.FP.
+COutputPlace BatchPicture(const COutputPlace& output)
+{
+    return {TextOf(PathOf(output.strPath).replace_extension(".svg")), output.pFolder,
+            TextOf(PathOf(output.strName).replace_extension(".svg"))};
+}
+
+bool WritePlan(const CFlightPlan& plan, const COutputPlace& output, std::string* pstrReason)
+{
+    return output.pFolder ? WriteOutputPlan(plan, *output.pFolder, output.strName, pstrReason)
+                          : WriteOutputPlan(plan, output.strPath, pstrReason);
+}
+
+bool SaveText(const COutputPlace& output, std::string_view text, std::string& strError)
+{
+    return output.pFolder ? SaveOutputFile(*output.pFolder, output.strName, text, strError)
+                          : SaveOutputFile(output.strPath, text, strError);
 }
 
 // The files an INPUT argument names. On Windows, where no shell expands a
@@ -247,25 +152,34 @@ class CConverter {
 public:
     explicit CConverter(CResultLines& lines) : m_lines(lines) {}
 
-    // strPicture: where to draw the route as well; empty for no picture.
-    int Convert(const std::string& strInputFile, const std::string& strOutputFile, std::string_view prefix,
-                const std::string& strPicture = std::string())
+    // picture: where to draw the route as well; empty for no picture. The
+    // input is opened once: the FP and the picture come from the plan that
+    // was detected and read.
+    int Convert(const std::string& strInputFile, const COutputPlace& output, std::string_view prefix,
+                const COutputPlace& picture = COutputPlace())
     {
-        const InputKind nInputKind = DetectInputKind(strInputFile);
+        InputKind nInputKind = INPUT_INVALID;
+        CFlightPlan plan;
+        std::string strReadReason;
+        std::string strWarning;
+        const bool bRead = ReadInputPlan(strInputFile, nInputKind, plan, &strReadReason, &strWarning);
         ConvertResult result;
         std::string strReason;
         std::string strReasonPath;
-        std::string strWarning;
 
-        if (AlreadyWritten(strOutputFile)) {
+        if (AlreadyWritten(output.strPath)) {
             result = CONVERT_WRITE_ERROR;
-            strReasonPath = strOutputFile;
+            strReasonPath = output.strPath;
             strReason = "already written from an earlier input of this run; not overwritten";
+        } else if (!bRead) {
+            result = CONVERT_READ_ERROR;
+            strReasonPath = strInputFile;
+            strReason = strReadReason;
         } else {
-            result = ConvertFlightPlan(nInputKind, strInputFile, strOutputFile, &strReason, &strWarning);
-            strReasonPath = result == CONVERT_READ_ERROR ? strInputFile : strOutputFile;
+            result = WritePlan(plan, output, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
+            strReasonPath = output.strPath;
             if (result == CONVERT_SUCCESS)
-                Remember(strOutputFile);
+                Remember(output.strPath);
         }
 
         m_lines.Print(prefix, InputStatusText(nInputKind));
@@ -275,23 +189,28 @@ public:
             PrintReason(strInputFile, "warning: " + strWarning);
         if (result != CONVERT_SUCCESS)
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
-        if (!strPicture.empty() && result != CONVERT_READ_ERROR && !SavePicture(nInputKind, strInputFile, strPicture))
-            result = CONVERT_WRITE_ERROR;
+        if (!picture.IsEmpty() && result != CONVERT_READ_ERROR) {
+            // An output already written keeps its picture, when there is a plan to draw.
+            if (!bRead)
+                PrintReason(picture.strPath, strReadReason.empty() ? "unknown error" : strReadReason);
+            if (!bRead || !SavePicture(plan, strInputFile, picture))
+                result = CONVERT_WRITE_ERROR;
+        }
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
     }
 
 private:
     // The route's picture and the checks' warnings; false when the picture
     // could not be saved.
-    static bool SavePicture(InputKind nInputKind, const std::string& strInputFile, const std::string& strPicture)
+    static bool SavePicture(const CFlightPlan& plan, const std::string& strInputFile, const COutputPlace& picture)
     {
-        std::vector<std::string> warnings;
+        const CRoutePicture drawn = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
+        for (const CRouteFinding& finding : drawn.measure.findings)
+            PrintReason(strInputFile, "warning: " + finding.strText);
         std::string strError;
-        const bool bSaved = SaveRoutePicture(nInputKind, strInputFile, strPicture, warnings, strError);
-        for (const std::string& strWarning : warnings)
-            PrintReason(strInputFile, "warning: " + strWarning);
+        const bool bSaved = SaveText(picture, RouteSvgText(drawn), strError);
         if (!bSaved)
-            PrintReason(strPicture, strError.empty() ? "unknown error" : strError);
+            PrintReason(picture.strPath, strError.empty() ? "unknown error" : strError);
         return bSaved;
     }
 
@@ -324,18 +243,17 @@ static int Main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    CArguments args;
-    std::string strError;
-    if (!ParseArguments(argc, argv, args, strError)) {
+    const CConvertArguments args = ParseConvertArguments(argc, argv);
+    if (args.nAction == CConvertArguments::USAGE_ERROR) {
         // The mistake and where to read more: the whole help would bury it.
-        PrintError(strError);
+        PrintError(args.strError);
         WriteText(stderr, "Try 'routemill-convert --help'\n");
         return kExitUsage;
     }
 
     CResultLines lines;
-    if (args.bHelp || args.bVersion) {
-        lines.Write(args.bHelp ? kUsage : "routemill-convert " ROUTEMILL_VERSION "\n");
+    if (args.nAction != CConvertArguments::CONVERT) {
+        lines.Write(args.nAction == CConvertArguments::HELP ? kConvertUsage : "routemill-convert " ROUTEMILL_VERSION "\n");
         return lines.Finish() ? 0 : kExitStdout;
     }
 
@@ -349,22 +267,27 @@ static int Main(int argc, char** argv)
             return kExitUsage;
         }
         nExitStatus =
-            inputs.empty() ? CONVERT_READ_ERROR : converter.Convert(inputs[0], args.paths[1], "", args.strPicture);
+            inputs.empty() ? CONVERT_READ_ERROR
+                           : converter.Convert(inputs[0], PathPlace(args.paths[1]), "", PathPlace(args.strPicture));
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
             PrintReason(args.strOutputDir, "not an existing folder");
             return kExitUsage;
         }
+        // The folder looked up once for the whole batch; should that fail,
+        // each output meets the reason itself.
+        COutputFolder folder;
+        std::string strError;
+        folder.Open(args.strOutputDir, strError);
         for (const std::string& argument : args.paths) {
             const std::vector<std::string> inputs = InputFiles(argument);
             if (inputs.empty())
                 nExitStatus = std::max<int>(nExitStatus, CONVERT_READ_ERROR);
             for (const std::string& input : inputs) {
-                const std::string strOutput = BatchOutputPath(args.strOutputDir, input);
-                const std::string strPicture =
-                    args.bSvg ? TextOf(PathOf(strOutput).replace_extension(".svg")) : std::string();
-                const int nStatus = converter.Convert(input, strOutput, TerminalText(input) + ": ", strPicture);
+                const COutputPlace output = BatchOutput(folder, args.strOutputDir, input);
+                const COutputPlace picture = args.bSvg ? BatchPicture(output) : COutputPlace();
+                const int nStatus = converter.Convert(input, output, TerminalText(input) + ": ", picture);
                 nExitStatus = std::max(nExitStatus, nStatus);
             }
         }

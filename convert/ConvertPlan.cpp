@@ -1,43 +1,95 @@
 #include "convert/ConvertPlan.h"
 
+#include <cerrno>
+#include <istream>
+
 #include "convert/NavDataChoice.h"
 #include "model/FlightPlan.h"
 #include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
+#include "readers/InputFile.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
+#include "readers/Reason.h"
 #include "writer/WriteOutputPlan.h"
+
+namespace {
+
+// The reader for nInputKind on what is left of stream.
+bool ReadPlanText(InputKind nInputKind, CFlightPlan& plan, std::istream& stream, std::string* pstrReason,
+                  std::string* pstrWarning)
+{
+    switch (nInputKind) {
+    case INPUT_FS9: return ReadFs9Plan(plan, stream, pstrReason);
+    case INPUT_FSX: return ReadFsxPlan(plan, stream, pstrReason);
+    case INPUT_XPLANE: return ReadXPlanePlan(plan, stream, pstrReason);
+    case INPUT_XPLANE11: return ReadXPlane11Plan(plan, stream, pstrReason, pstrWarning);
+    default: return FailWithReason(pstrReason, "no input file chosen");
+    }
+}
+
+// After reading: the points the plan names without coordinates (MSFS 2024)
+// placed from navigation data, never written as 0, 0; what the FP file
+// leaves out told. The warnings go one a line after the reader's own.
+bool PlaceAndTell(CFlightPlan& plan, const CNavDataChoice* pNavData, std::string* pstrReason, std::string* pstrWarning)
+{
+    std::vector<std::string> warnings;
+    if (!PlaceWaypoints(plan, pNavData ? *pNavData : CNavDataChoice(), pstrReason, &warnings))
+        return false;
+    if (const std::string strLeftOut = LeftOutWarning(plan); !strLeftOut.empty())
+        warnings.push_back(strLeftOut);
+    if (pstrWarning)
+        for (const std::string& strLine : warnings)
+            *pstrWarning += (pstrWarning->empty() ? "" : "\n") + strLine;
+    return true;
+}
+
+}  // namespace
+
+bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan, std::string* pstrReason,
+                   std::string* pstrWarning, const CNavDataChoice* pNavData)
+{
+    if (pstrWarning)
+        pstrWarning->clear();
+    nInputKind = INPUT_INVALID;
+    CInputFile file;
+    if (!file.Open(strInputFile, pstrReason))
+        return false;
+    std::istream& stream = file.Stream();
+    nInputKind = DetectInputKind(stream);
+    // Back to the start for the reader (or for saying why it is no plan).
+    stream.clear();
+    errno = 0;
+    if (!stream.seekg(0))
+        return FailWithReason(pstrReason, ReadErrorReason(errno));
+    if (nInputKind == INPUT_INVALID) {
+        if (pstrReason)
+            *pstrReason = DescribeRefusedInput(stream);
+        return false;
+    }
+    return ReadPlanText(nInputKind, plan, stream, pstrReason, pstrWarning) &&
+           PlaceAndTell(plan, pNavData, pstrReason, pstrWarning);
+}
 
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
                     std::string* pstrWarning, const CNavDataChoice* pNavData)
 {
     if (pstrWarning)
         pstrWarning->clear();
+    bool bRead = false;
     switch (nInputKind) {
-    case INPUT_FS9: return ReadFs9Plan(plan, strInputFile, pstrReason);
-    case INPUT_FSX: {
-        if (!ReadFsxPlan(plan, strInputFile, pstrReason))
-            return false;
-        // Points named without coordinates (MSFS 2024) are looked up, never written as 0, 0.
-        std::vector<std::string> warnings;
-        if (!PlaceWaypoints(plan, pNavData ? *pNavData : CNavDataChoice(), pstrReason, &warnings))
-            return false;
-        if (const std::string strLeftOut = LeftOutWarning(plan); !strLeftOut.empty())
-            warnings.push_back(strLeftOut);
-        if (pstrWarning)
-            for (const std::string& strLine : warnings)
-                *pstrWarning += (pstrWarning->empty() ? "" : "\n") + strLine;
-        return true;
-    }
-    case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile, pstrReason);
-    case INPUT_XPLANE11: return ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning);
+    case INPUT_FS9: bRead = ReadFs9Plan(plan, strInputFile, pstrReason); break;
+    case INPUT_FSX: bRead = ReadFsxPlan(plan, strInputFile, pstrReason); break;
+    case INPUT_XPLANE: bRead = ReadXPlanePlan(plan, strInputFile, pstrReason); break;
+    case INPUT_XPLANE11: bRead = ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning); break;
     default:
         if (pstrReason)
             *pstrReason = nInputKind == INPUT_INVALID ? DescribeRefusedInput(strInputFile) : "no input file chosen";
         return false;
     }
+    return bRead && PlaceAndTell(plan, pNavData, pstrReason, pstrWarning);
 }
 
 ConvertResult ConvertFlightPlan(InputKind nInputKind, const std::string& strInputFile, const std::string& strOutputFile,

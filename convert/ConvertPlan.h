@@ -27,6 +27,18 @@ bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& 
                     std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
                     const CNavDataChoice* pNavData = nullptr);
 
+// Reads the plan in strInputFile from one opening of the file: its kind told
+// from its first lines (as DetectInputKind does) into nInputKind, then the
+// plan read by that kind's reader from the same descriptor, so that what is
+// detected is what is read, also when the file is saved anew meanwhile.
+// False, with why in *pstrReason (when given), when the file cannot be
+// opened or is no plan (nInputKind INPUT_INVALID; the reason is
+// DescribeRefusedInput's), or when the reader fails. *pstrWarning and
+// *pNavData as for ReadFlightPlan: a plan is placed before it is given.
+bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan,
+                   std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
+                   const CNavDataChoice* pNavData = nullptr);
+
 // One whole conversion: reads strInputFile as nInputKind (detected earlier by
 // the caller) and, only when that succeeded, writes the FP plan file. On
 // failure *pstrReason (when given) says why: what is wrong with the input

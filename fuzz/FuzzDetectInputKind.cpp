@@ -8,7 +8,7 @@
 #include <string>
 
 #include "readers/DetectInputKind.h"
-#include "readers/InputFile.h"
+#include "readers/Utf16Text.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "FuzzPlanCheck.h"
-#include "readers/InputFile.h"
 #include "readers/ReadXPlanePlan.h"
+#include "readers/Utf16Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,9 @@
-// The nesting check on arbitrary bytes, against TinyXML itself: whatever
-// TinyXML nests deeper than a limit, the check refuses for that limit.
-// (libFuzzer's inputs are small enough for TinyXML's recursion.)
+// The nesting count on arbitrary bytes, against TinyXML itself: whatever
+// TinyXML nests deeper than a limit, the count refuses for that limit; what
+// TinyXML parses without an error, the count accepts at the depth TinyXML
+// gives it. So at the readers' limit a document TinyXML nests less than 200
+// deep (without an error) is read, and one it would nest more than 256 deep
+// is refused. (libFuzzer's inputs are small enough for TinyXML's recursion.)
 
 #include <tinyxml.h>
 
@@ -34,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::size_t nDepth = TinyXmlDepth(&document);
     std::string reason;
     if (nDepth > 0 && CheckXmlNesting(text, reason, nDepth - 1))
-        fuzzcheck::Fail("nesting check", "refused below TinyXML's depth " + std::to_string(nDepth), "accepted");
+        fuzzcheck::Fail("nesting count", "refused below TinyXML's depth " + std::to_string(nDepth), "accepted");
+    if (!document.Error() && !CheckXmlNesting(text, reason, nDepth))
+        fuzzcheck::Fail("nesting count", "accepted at TinyXML's depth " + std::to_string(nDepth) + " (no error)",
+                        reason);
     return 0;
 }

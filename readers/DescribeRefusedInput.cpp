@@ -8,7 +8,7 @@
 #include "text/QuoteText.h"
 #include "readers/DetectInputKind.h"
 #include "readers/FileHead.h"
-#include "readers/InputFile.h"
+#include "readers/InputText.h"
 
 namespace {
 
@@ -85,9 +85,18 @@ std::string DescribeText(std::string_view head)
 
 std::string DescribeRefusedInput(const std::string& path)
 {
+    CInputFile file;
+    std::string strReason;
+    if (!file.Open(path, &strReason))
+        return strReason;
+    return DescribeRefusedInput(file.Stream());
+}
+
+std::string DescribeRefusedInput(std::istream& stream)
+{
     CInputText input;
     std::string strReason;
-    if (!input.Open(path, &strReason))
+    if (!input.Attach(stream, &strReason))
         return strReason;
 
     std::string head(kHeadBytes, '\0');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 // For a path that DetectInputKind found INPUT_INVALID, what the file is, told
@@ -10,3 +11,5 @@
 // where none may be, and otherwise "not an FS9, FSX or X-Plane plan" with the
 // start of its first line.
 std::string DescribeRefusedInput(const std::string& path);
+// The same for a file already open, from stream's current position (its start).
+std::string DescribeRefusedInput(std::istream& stream);

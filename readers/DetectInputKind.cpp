@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "readers/FileHead.h"
-#include "readers/InputFile.h"
+#include "readers/InputText.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "model/TextFields.h"
 #include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
+#include "readers/InputText.h"
+#include "readers/Reason.h"
 #include "text/QuoteText.h"
 
 namespace {
@@ -98,7 +100,7 @@ bool ReadFs9Plan(CFlightPlan& plan, std::istream& stream, std::string* pstrReaso
         if (ForEachLineText(input, handleLine, pstrReason))
             return true;
         if (!strReason.empty())
-            FailWithReason(pstrReason, "line " + std::to_string(nFailedLine + 1) + ": " + strReason);
+            FailWithReason(pstrReason, LineReason(nFailedLine, strReason));
         return false;
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan

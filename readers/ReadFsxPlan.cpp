@@ -4,12 +4,15 @@
 
 #include <fstream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/FlightPlan.h"
 #include "model/TextFields.h"
 #include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
+#include "readers/Reason.h"
+#include "readers/Utf16Text.h"
 #include "readers/XmlNesting.h"
 #include "text/QuoteText.h"
 
@@ -43,11 +46,17 @@ std::string ParserErrorText(const TiXmlDocument& document)
            text;
 }
 
+// The line an element starts on; TinyXML counts from 1 as the readers do.
+std::size_t ElementLine(const TiXmlElement* element)
+{
+    return static_cast<std::size_t>(element->Row());
+}
+
 // "line 12: ATCWaypoint 3 ("KOPEX")", the start of a reason about one waypoint.
 std::string WaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, const char* id)
 {
-    return "line " + std::to_string(atcWaypoint->Row()) + ": ATCWaypoint " + std::to_string(nIndex) +
-           (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)"));
+    return LineReason(ElementLine(atcWaypoint), "ATCWaypoint " + std::to_string(nIndex) +
+                                                    (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)")));
 }
 
 // The text of an element's first child element of that name; empty when
@@ -72,7 +81,7 @@ CWaypointKey ReadWaypointKey(const TiXmlElement* atcWaypoint)
 // reason, without the quotes around it.
 std::string KeyedWaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, const std::string& strIdent)
 {
-    std::string text = "line " + std::to_string(atcWaypoint->Row()) + ": waypoint " + std::to_string(nIndex);
+    std::string text = LineReason(ElementLine(atcWaypoint), "waypoint " + std::to_string(nIndex));
     if (!strIdent.empty())
         text += " (" + EscapeText(strIdent, 40) + ")";
     return text;
@@ -155,8 +164,8 @@ bool AddAirportWaypoints(CFlightPlan& plan, const TiXmlElement* flightPlan, std:
                                  "; a position needs at least 2";
         if (fields.size() >= 2 && waypoint->SetFromText(strIdent, fields[0], fields[1], &strProblem))
             return true;
-        return FailWithReason(pstrReason, "line " + std::to_string(position->Row()) + ": " + positionName + " " +
-                                              QuoteText(strPosition) + ": " + strProblem);
+        return FailWithReason(pstrReason, LineReason(ElementLine(position), std::string(positionName) + " " +
+                                                                                 QuoteText(strPosition) + ": " + strProblem));
     };
     const auto names = [](const CWaypoint& waypoint, const std::string& strIdent) {
         return waypoint.m_strName == strIdent || waypoint.m_key.strIdent == strIdent;
@@ -197,8 +206,9 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
     for (const TiXmlElement* airport : {departure, destination}) {
         const std::string strAirport = FirstChildValue(airport);
         if (const std::string strProblem = ControlCharacterProblem(strAirport); !strProblem.empty())
-            return FailWithReason(pstrReason, "line " + std::to_string(airport->Row()) + ": " + airport->Value() +
-                                                  " " + QuoteText(strAirport) + " " + strProblem);
+            return FailWithReason(pstrReason,
+                                  LineReason(ElementLine(airport), std::string(airport->Value()) + " " +
+                                                                       QuoteText(strAirport) + " " + strProblem));
     }
     plan.m_strDeparture = FirstChildValue(departure);
     plan.m_strDestination = FirstChildValue(destination);
@@ -266,16 +276,72 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
     return true;
 }
 
+// Parses the bytes of a file, taken over: they become the text TinyXML is
+// given where they lie, and are freed once the document is built, so that
+// they and the document are never in memory twice.
+bool ReadFsxText(CFlightPlan& plan, std::string bytes, std::string* pstrReason)
+{
+    if (StartsWithUtf16Mark(bytes)) {
+        std::string utf8;
+        if (!DecodeUtf16(bytes, utf8, pstrReason))
+            return false;
+        bytes = std::move(utf8);
+    }
+    // What TinyXML's file loading does, done here in place: the text ends at
+    // the first NUL, and CR LF and a lone CR become LF.
+    std::size_t nText = 0;
+    for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        bytes[nText++] = bytes[i] == '\r' ? '\n' : bytes[i];
+    }
+    bytes.resize(nText);
+    // TinyXML parses an element inside the call for its parent: a
+    // document nested thousands deep would overflow the stack.
+    std::string strReason;
+    if (!CheckXmlNesting(bytes, strReason))
+        return FailWithReason(pstrReason, strReason);
+    // TinyXML steps over a UTF-8 sequence by the length its first byte
+    // announces, even across the terminating NUL: a truncated sequence at
+    // the end would send it reading past the buffer. NUL padding longer
+    // than any sequence keeps every such step inside.
+    bytes.append(kParsePadding, '\0');
+
+    TiXmlDocument document;
+    document.Parse(bytes.c_str());
+    std::string().swap(bytes);  // the document holds copies of what it needs
+    if (document.Error()) {
+        if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
+            return FailWithReason(pstrReason, "empty document");
+        return FailWithReason(pstrReason, ParserErrorText(document));
+    }
+    return ReadFsxDocument(plan, document, pstrReason);
+}
+
 }  // namespace
 
 bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 {
     try {
-        CInputFile file;
-        if (!file.Open(path, pstrReason))
-            return false;
+        // The file is closed before the parse: its block freed after the
+        // document's nodes would have the allocator sweep through them all.
         std::string bytes;
-        return AppendRemainingBytes(file.Stream(), bytes, pstrReason) && ReadFsxPlanFromBytes(plan, bytes, pstrReason);
+        {
+            CInputFile file;
+            if (!file.Open(path, pstrReason) || !AppendRemainingBytes(file.Stream(), bytes, pstrReason))
+                return false;
+        }
+        return ReadFsxText(plan, std::move(bytes), pstrReason);
+    } catch (const std::exception&) {
+        return FailWithReason(pstrReason, "out of memory");
+    }
+}
+
+bool ReadFsxPlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
+{
+    try {
+        std::string bytes;
+        return AppendRemainingBytes(stream, bytes, pstrReason) && ReadFsxText(plan, std::move(bytes), pstrReason);
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge document
     }
@@ -284,38 +350,7 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
 bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes, std::string* pstrReason)
 {
     try {
-        if (StartsWithUtf16Mark(bytes)) {
-            std::string utf8;
-            return DecodeUtf16(bytes, utf8, pstrReason) && ReadFsxPlanFromBytes(plan, utf8, pstrReason);
-        }
-        // What TinyXML's file loading does, done here on a buffer of our own:
-        // the text ends at the first NUL, and CR LF and a lone CR become LF.
-        std::string text;
-        text.reserve(bytes.size() + kParsePadding);
-        for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                continue;
-            text.push_back(bytes[i] == '\r' ? '\n' : bytes[i]);
-        }
-        // TinyXML steps over a UTF-8 sequence by the length its first byte
-        // announces, even across the terminating NUL: a truncated sequence at
-        // the end would send it reading past the buffer. NUL padding longer
-        // than any sequence keeps every such step inside.
-        // TinyXML parses an element inside the call for its parent: a
-        // document nested thousands deep would overflow the stack.
-        std::string strReason;
-        if (!CheckXmlNesting(text, strReason))
-            return FailWithReason(pstrReason, strReason);
-        text.append(kParsePadding, '\0');
-
-        TiXmlDocument document;
-        document.Parse(text.c_str());
-        if (document.Error()) {
-            if (document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY)
-                return FailWithReason(pstrReason, "empty document");
-            return FailWithReason(pstrReason, ParserErrorText(document));
-        }
-        return ReadFsxDocument(plan, document, pstrReason);
+        return ReadFsxText(plan, std::string(bytes), pstrReason);
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");
     }

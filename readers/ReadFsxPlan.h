@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ class CFlightPlan;
 //   leave them out; save or export the plan for MSFS 2020, FSX or X-Plane, ...
 // A reason never changes what is read.
 bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
+// The same from what is left of stream.
+bool ReadFsxPlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason = nullptr);
 
 // The same from the bytes of a file (for tests and fuzzing).
 bool ReadFsxPlanFromBytes(CFlightPlan& plan, std::string_view bytes, std::string* pstrReason = nullptr);

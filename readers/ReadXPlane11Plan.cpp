@@ -12,27 +12,39 @@
 
 #include "model/FlightPlan.h"
 #include "model/NumberText.h"
+#include "model/TextFields.h"
 #include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
+#include "readers/InputText.h"
+#include "readers/Reason.h"
 #include "text/QuoteText.h"
 
 namespace {
 
 constexpr std::size_t kHeaderLines = 2;
 constexpr std::size_t kEntryFields = 6;
-constexpr std::string_view kBlanks = " \t\r";
 
-// The fields of a line, cut at runs of spaces, tabs and CRs.
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\r';
+}
+
+// The fields of a line, cut at runs of spaces, tabs and CRs. A plain loop: a
+// search for any of the three costs a call per byte.
 std::vector<std::string_view> Fields(std::string_view line)
 {
     std::vector<std::string_view> fields;
-    std::size_t start = line.find_first_not_of(kBlanks);
-    while (start != std::string_view::npos) {
-        const std::size_t end = line.find_first_of(kBlanks, start);
-        fields.push_back(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        start = end == std::string_view::npos ? end : line.find_first_not_of(kBlanks, end);
+    std::size_t i = 0;
+    for (;;) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i == line.size())
+            return fields;
+        const std::size_t start = i;
+        while (i < line.size() && !IsBlank(line[i]))
+            ++i;
+        fields.push_back(line.substr(start, i - start));
     }
-    return fields;
 }
 
 bool AllDigits(std::string_view text)
@@ -96,8 +108,8 @@ public:
             return Fail("no NUMENR line, so the file holds no route");
         if (m_nEntries < m_nExpectedEntries) {
             if (!m_bLastEntryIsDestination)
-                return Fail("line " + std::to_string(nLastLine) + ": the file ends after " +
-                            std::to_string(m_nEntries) + " of the " + NumenrText() + "; it may be cut short");
+                return Fail(LineReason(nLastLine, "the file ends after " + std::to_string(m_nEntries) + " of the " +
+                                                      NumenrText() + "; it may be cut short"));
             m_strWarning = "NUMENR announces " + std::to_string(m_nExpectedEntries) +
                            " entries, the route ends at the destination after " + std::to_string(m_nEntries);
         }
@@ -222,7 +234,7 @@ bool ReadXPlane11Plan(CFlightPlan& plan, std::istream& stream, std::string* pstr
         CXPlane11Reader reader(plan);
         for (std::string_view line; input.ReadLine(line);) {
             if (!reader.ReadLine(input.LineNumber(), line))
-                return FailWithReason(pstrReason, "line " + std::to_string(input.LineNumber()) + ": " + reader.Reason());
+                return FailWithReason(pstrReason, LineReason(input.LineNumber(), reader.Reason()));
         }
         if (const std::string strFault = input.Fault(); !strFault.empty())
             return FailWithReason(pstrReason, strFault);

@@ -6,8 +6,11 @@
 
 #include "model/FlightPlan.h"
 #include "model/NumberText.h"
+#include "model/TextFields.h"
 #include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
+#include "readers/InputText.h"
+#include "readers/Reason.h"
 #include "text/QuoteText.h"
 
 namespace {
@@ -15,19 +18,27 @@ namespace {
 constexpr std::size_t kHeaderLines = 4;
 constexpr std::size_t kEntryFields = 5;
 constexpr long kAirportEntry = 1;
-constexpr std::string_view kBlanks = " \t";
+
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
 
 // The first kEntryFields fields of text, cut at runs of spaces and tabs;
-// false when it has fewer.
+// false when it has fewer. A plain loop: a search for either blank costs a
+// call per byte.
 bool EntryFields(std::string_view text, std::string_view (&fields)[kEntryFields])
 {
-    std::size_t start = text.find_first_not_of(kBlanks);
+    std::size_t i = 0;
     for (std::string_view& field : fields) {
-        if (start == std::string_view::npos)
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        if (i == text.size())
             return false;
-        const std::size_t end = text.find_first_of(kBlanks, start);
-        field = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        start = end == std::string_view::npos ? end : text.find_first_not_of(kBlanks, end);
+        const std::size_t start = i;
+        while (i < text.size() && !IsBlank(text[i]))
+            ++i;
+        field = text.substr(start, i - start);
     }
     return true;
 }
@@ -46,14 +57,14 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrRe
     std::string strProblem;
     auto handleLine = [&](std::size_t nLine, std::string_view text) {
         std::string_view fields[kEntryFields];
-        if (nLine < kHeaderLines || !EntryFields(text, fields))
+        if (nLine <= kHeaderLines || !EntryFields(text, fields))
             return true;
 
         const long nType = ParseInteger(fields[0]);
         const std::string strName(fields[1]);
         // A name the FP file cannot hold fails the read rather than the file.
         if (strProblem = ControlCharacterProblem(strName); !strProblem.empty()) {
-            strProblem = "line " + std::to_string(nLine + 1) + ": waypoint " + QuoteText(strName) + " " + strProblem;
+            strProblem = LineReason(nLine, "waypoint " + QuoteText(strName) + " " + strProblem);
             return false;
         }
         if (nType == kAirportEntry) {

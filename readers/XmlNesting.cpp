@@ -1,345 +1,302 @@
 #include "readers/XmlNesting.h"
 
 #include <algorithm>
-#include <cctype>
-#include <optional>
-#include <unordered_set>
-#include <vector>
+#include <cstdint>
+#include <utility>
+
+#include "readers/Reason.h"
 
 namespace {
 
-using Pos = std::optional<std::size_t>;  // empty where the parser gives up
+constexpr std::size_t kGivesUp = std::string_view::npos;  // where TinyXML stops
 
-// Steps through a document the way TinyXML 2.6 does: the same tests for each
-// kind of node, the same character steps in text and attribute values (a
-// UTF-8 lead byte takes its whole sequence, an entity up to its ';', either
-// of which can step over a '<' or a quote), the same white space. Where
-// TinyXML stops with an error the walk stops too: nothing after that point
-// is parsed.
-class CNestingWalk {
+// TinyXML's white space in the C locale, and the bytes its names start with
+// (any byte from 127 up counts as a letter).
+bool IsWhite(unsigned char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+bool IsNameStart(unsigned char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || ch >= 127;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerLiteral)
+{
+    if (text.size() < lowerLiteral.size())
+        return false;
+    for (std::size_t i = 0; i < lowerLiteral.size(); ++i) {
+        const char ch = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (ch != lowerLiteral[i])
+            return false;
+    }
+    return true;
+}
+
+// Whether the encoding a declaration names is UTF-8 as TinyXML decides it,
+// before it knows an encoding. raw is the value as it stands; in a quoted one
+// each reference is one byte (a character reference the low 8 bits of its
+// number), and the name ends at a NUL. UTF-8 when it is empty or begins with
+// "UTF-8" or "UTF8", in any case.
+bool NamesUtf8(std::string_view raw, bool bQuoted)
+{
+    std::string name;
+    for (std::size_t i = 0; i < raw.size() && name.size() < 5;) {
+        char ch = raw[i++];
+        const bool bReference = bQuoted && ch == '&' && i + 1 < raw.size() && raw[i] == '#';
+        const std::size_t semicolon = bReference ? raw.find(';', i) : std::string_view::npos;
+        if (semicolon != std::string_view::npos) {
+            // Stepped over already: digits before the ';'.
+            const bool bHex = raw[i + 1] == 'x';
+            const std::size_t digits = raw.rfind(bHex ? 'x' : '#', semicolon) + 1;
+            std::uint64_t nValue = 0;
+            for (std::size_t q = digits; q < semicolon; ++q) {
+                const char digit = raw[q];
+                nValue = nValue * (bHex ? 16 : 10) +
+                         static_cast<std::uint64_t>(digit <= '9' ? digit - '0' : (digit | 0x20) - 'a' + 10);
+            }
+            ch = static_cast<char>(nValue & 0xFF);
+            i = semicolon + 1;
+        } else if (bQuoted && ch == '&') {
+            for (const auto& [entity, decoded] : {std::pair<std::string_view, char>{"amp;", '&'}, {"lt;", '<'},
+                                                 {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}}) {
+                if (raw.substr(i).starts_with(entity)) {
+                    ch = decoded;
+                    i += entity.size();
+                    break;
+                }
+            }
+        }
+        if (ch == '\0')
+            break;
+        name.push_back(ch);
+    }
+    return name.empty() || StartsWithIgnoringCase(name, "utf-8") || StartsWithIgnoringCase(name, "utf8");
+}
+
+// One pass over a document with the steps TinyXML 2.6 takes, counting the
+// elements open; see CheckXmlNesting for what it leaves out.
+class CNestingCount {
 public:
-    CNestingWalk(std::string_view text, bool bUtf8, std::size_t nMaxDepth)
+    CNestingCount(std::string_view text, bool bUtf8, std::size_t nMaxDepth)
         : m_text(text), m_bUtf8(bUtf8), m_nMaxDepth(nMaxDepth)
     {
     }
 
-    // Walks from p; false when the nesting goes past the limit (at
-    // TooDeepAt). bMaySwitch: the encoding is still open, and a declaration
-    // at the top level settles it; the rest is then walked both ways.
-    bool Walk(std::size_t p, bool bMaySwitch);
+    // Counts from p, at the top level; false when a start tag would go past
+    // the limit (at TooDeepAt). bMaySwitch: no byte-order mark and no
+    // declaration yet, so that the first declaration at the top settles the
+    // encoding.
+    bool Count(std::size_t p, bool bMaySwitch);
 
     std::size_t TooDeepAt() const { return m_nTooDeepAt; }
 
 private:
-    char At(std::size_t p) const { return p < m_text.size() ? m_text[p] : '\0'; }
-    bool End(std::size_t p) const { return At(p) == '\0'; }
+    bool End(std::size_t p) const { return p >= m_text.size(); }
+    unsigned char At(std::size_t p) const { return p < m_text.size() ? static_cast<unsigned char>(m_text[p]) : 0; }
 
     bool StartsWith(std::size_t p, std::string_view literal) const
     {
-        return m_text.substr(std::min(p, m_text.size())).starts_with(literal);
+        return p <= m_text.size() && m_text.substr(p).starts_with(literal);
     }
 
     bool StartsWithIgnoringCase(std::size_t p, std::string_view lowerLiteral) const
     {
-        for (std::size_t i = 0; i < lowerLiteral.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(At(p + i))) != lowerLiteral[i])
-                return false;
-        }
-        return true;
+        return ::StartsWithIgnoringCase(m_text.substr(std::min(p, m_text.size())), lowerLiteral);
     }
 
-    static bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerLiteral)
-    {
-        if (text.size() < lowerLiteral.size())
-            return false;
-        for (std::size_t i = 0; i < lowerLiteral.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(text[i])) != lowerLiteral[i])
-                return false;
-        }
-        return true;
-    }
-
-    static bool IsWhite(char ch)
-    {
-        return std::isspace(static_cast<unsigned char>(ch)) || ch == '\n' || ch == '\r';
-    }
-    static bool IsAlpha(char ch)
-    {
-        const auto byte = static_cast<unsigned char>(ch);
-        return byte < 127 ? std::isalpha(byte) != 0 : true;
-    }
-    static bool IsAlphaNum(char ch)
-    {
-        const auto byte = static_cast<unsigned char>(ch);
-        return byte < 127 ? std::isalnum(byte) != 0 : true;
-    }
-
+    // In UTF-8, byte-order marks and U+FFFE/U+FFFF count as white space.
     std::size_t SkipWhite(std::size_t p) const
     {
         for (;;) {
-            // In UTF-8, byte-order marks and U+FFFE/U+FFFF count as white space.
-            if (m_bUtf8 && (StartsWith(p, "\xEF\xBB\xBF") || StartsWith(p, "\xEF\xBF\xBE") ||
-                            StartsWith(p, "\xEF\xBF\xBF"))) {
-                p += 3;
-            } else if (!End(p) && IsWhite(At(p))) {
+            while (p < m_text.size() && IsWhite(static_cast<unsigned char>(m_text[p])))
                 ++p;
-            } else {
+            if (!m_bUtf8 || At(p) != 0xEF ||
+                !((At(p + 1) == 0xBB && At(p + 2) == 0xBF) || (At(p + 1) == 0xBF && (At(p + 2) & 0xFE) == 0xBE)))
                 return p;
-            }
+            p += 3;
         }
     }
 
-    // A name starts with a letter (any byte above 126 counts as one) or '_'.
-    Pos ReadName(std::size_t p) const
+    // Past literal, byte by byte (comments, CDATA, other markup); the end of
+    // the text when it is not there.
+    std::size_t SkipPast(std::size_t p, std::string_view literal) const
     {
-        if (!IsAlpha(At(p)) && At(p) != '_')
-            return std::nullopt;
-        while (!End(p) && (IsAlphaNum(At(p)) || At(p) == '_' || At(p) == '-' || At(p) == '.' || At(p) == ':'))
-            ++p;
+        const std::size_t found = m_text.find(literal, std::min(p, m_text.size()));
+        return found == std::string_view::npos ? m_text.size() : found + literal.size();
+    }
+
+    // One character of text or of a quoted value: a UTF-8 lead byte takes its
+    // whole sequence, a character reference up to its ';', either of which
+    // can step over a '<' or a quote.
+    std::size_t StepChar(std::size_t p) const
+    {
+        const unsigned char lead = At(p);
+        if (m_bUtf8 && lead >= 0xC2 && lead <= 0xF4)
+            return std::min(m_text.size(), p + (lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : 4));
+        if (lead == '&' && At(p + 1) == '#' && !End(p + 2))
+            return StepReference(p);
+        return p + 1;  // "&amp;" and the like hold no markup
+    }
+
+    std::size_t StepReference(std::size_t p) const
+    {
+        const bool bHex = At(p + 2) == 'x';
+        if (bHex && End(p + 3))
+            return kGivesUp;
+        const std::size_t semicolon = m_text.find(';', p + (bHex ? 3 : 2));
+        if (semicolon == std::string_view::npos)
+            return kGivesUp;
+        // Digits are read backwards from the ';' to the first 'x' or '#'.
+        for (std::size_t q = semicolon - 1; At(q) != (bHex ? 'x' : '#'); --q) {
+            const unsigned char ch = At(q);
+            const bool bDigit = ch >= '0' && ch <= '9';
+            const bool bHexLetter = (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+            if (!bDigit && !(bHex && bHexLetter))
+                return kGivesUp;
+        }
+        return semicolon + 1;
+    }
+
+    // Text up to the '<' after it.
+    std::size_t SkipText(std::size_t p) const
+    {
+        while (p < m_text.size()) {
+            const auto ch = static_cast<unsigned char>(m_text[p]);
+            if (ch == '<')
+                break;
+            p = ch == '&' || ch >= 0xC2 ? StepChar(p) : p + 1;
+        }
         return p;
     }
 
-    // One character of text or of an attribute value.
-    Pos StepChar(std::size_t p) const
+    // From just inside a quoted value to just past its closing quote.
+    std::size_t SkipQuoted(std::size_t p, unsigned char quote) const
     {
-        const auto lead = static_cast<unsigned char>(At(p));
-        if (m_bUtf8 && lead >= 0xC2 && lead <= 0xF4)
-            return p + (lead <= 0xDF ? 2 : lead <= 0xEF ? 3 : 4);
-        if (At(p) == '&')
-            return StepEntity(p);
-        return p + 1;
+        while (p != kGivesUp && !End(p) && At(p) != quote)
+            p = StepChar(p);
+        return p == kGivesUp || End(p) ? kGivesUp : p + 1;
     }
 
-    Pos StepEntity(std::size_t p) const
+    // A start tag from its name on, to just past its ">" (bOpens) or "/>".
+    // Any quote begins a quoted value: where TinyXML would not take it as
+    // one, it stops at an attribute error there anyway.
+    std::size_t SkipStartTag(std::size_t p, bool& bOpens) const
     {
-        if (At(p + 1) == '#' && !End(p + 2)) {
-            const bool bHex = At(p + 2) == 'x';
-            const char stop = bHex ? 'x' : '#';
-            if (bHex && End(p + 3))
-                return std::nullopt;
-            const std::size_t semicolon = m_text.find(';', p + (bHex ? 3 : 2));
-            if (semicolon == std::string_view::npos)
-                return std::nullopt;
-            // Digits are read backwards from the ';' to the first 'x' or '#'.
-            for (std::size_t q = semicolon - 1; At(q) != stop; --q) {
-                const char ch = At(q);
-                const bool bDigit = ch >= '0' && ch <= '9';
-                const bool bHexLetter = (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-                if (!bDigit && !(bHex && bHexLetter))
-                    return std::nullopt;
+        while (p < m_text.size()) {
+            const auto ch = static_cast<unsigned char>(m_text[p]);
+            if (ch == '>' || (ch == '/' && At(p + 1) == '>')) {
+                bOpens = ch == '>';
+                return p + (bOpens ? 1 : 2);
             }
-            return semicolon + 1;
+            p = ch == '\'' || ch == '"' ? SkipQuoted(p + 1, ch) : p + 1;
         }
-        for (std::string_view entity : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
-            if (StartsWith(p, entity))
-                return p + entity.size();
-        }
-        return p + 1;
+        return kGivesUp;
     }
 
-    // Text up to endText, which is stepped over; empty when the document
-    // ends there.
-    Pos ReadTextTo(std::size_t p, std::string_view endText) const
+    // A declaration's attribute (name = value, quoted or not), as TinyXML
+    // reads it there; *pbUtf8 (when given) tells whether the value names
+    // UTF-8.
+    std::size_t SkipAttribute(std::size_t p, bool* pbUtf8) const
     {
-        while (!End(p) && !StartsWith(p, endText)) {
-            const Pos next = StepChar(p);
-            if (!next)
-                return std::nullopt;
-            p = *next;
-        }
-        if (!End(p))
-            p += endText.size();
-        return End(p) ? Pos() : Pos(p);
-    }
-
-    // Character data of an element, up to the '<' after it.
-    Pos Text(std::size_t p) const
-    {
-        while (!End(p) && At(p) != '<') {
-            if (IsWhite(At(p))) {
-                ++p;
-                continue;
-            }
-            const Pos next = StepChar(p);
-            if (!next)
-                return std::nullopt;
-            p = *next;
-        }
-        return End(p) || End(p + 1) ? Pos() : Pos(p);
-    }
-
-    // An attribute: name="value", name='value' or name=value. *pValue (when
-    // given) becomes the value as it stands, references not decoded.
-    Pos Attribute(std::size_t p, std::string_view* pValue = nullptr, std::string_view* pName = nullptr) const
-    {
-        const std::size_t nName = SkipWhite(p);
-        const Pos name = ReadName(nName);
-        if (!name || End(*name))
-            return std::nullopt;
-        if (pName)
-            *pName = m_text.substr(nName, *name - nName);
-        p = SkipWhite(*name);
+        p = SkipWhite(p);
+        while (!End(p) && (IsNameStart(At(p)) || (At(p) >= '0' && At(p) <= '9') || At(p) == '-' || At(p) == '.' ||
+                           At(p) == ':'))
+            ++p;
+        p = SkipWhite(p);
         if (At(p) != '=')
-            return std::nullopt;
+            return kGivesUp;
         p = SkipWhite(p + 1);
-        if (End(p))
-            return std::nullopt;
-        if (At(p) == '\'' || At(p) == '"') {
-            const Pos end = ReadTextTo(p + 1, std::string_view(&m_text[p], 1));
-            if (end && pValue)
-                *pValue = m_text.substr(p + 1, *end - 1 - (p + 1));
-            return end;
-        }
         const std::size_t start = p;
+        if (At(p) == '\'' || At(p) == '"') {
+            p = SkipQuoted(p + 1, At(p));
+            if (p != kGivesUp && pbUtf8)
+                *pbUtf8 = NamesUtf8(m_text.substr(start + 1, p - 1 - (start + 1)), true);
+            return p;
+        }
         while (!End(p) && !IsWhite(At(p)) && At(p) != '/' && At(p) != '>') {
             if (At(p) == '\'' || At(p) == '"')
-                return std::nullopt;
+                return kGivesUp;
             ++p;
         }
-        if (pValue)
-            *pValue = m_text.substr(start, p - start);
-        return p;
+        if (pbUtf8)
+            *pbUtf8 = NamesUtf8(m_text.substr(start, p - start), false);
+        return End(p) ? kGivesUp : p;
     }
 
-    // An XML declaration; *pEncoding becomes its encoding as it stands.
-    Pos Declaration(std::size_t p, std::string_view* pEncoding) const
+    // An XML declaration to just past its '>'; version, encoding and
+    // standalone are read as attributes, anything else up to a blank or '>'.
+    // bUtf8 becomes false when the (last) encoding it names is not UTF-8.
+    std::size_t SkipDeclaration(std::size_t p, bool& bUtf8) const
     {
         p += 5;  // <?xml
-        while (!End(p)) {
+        while (p != kGivesUp && !End(p)) {
             if (At(p) == '>')
                 return p + 1;
             p = SkipWhite(p);
-            if (End(p))
-                break;
-            if (StartsWithIgnoringCase(p, "version") || StartsWithIgnoringCase(p, "encoding") ||
-                StartsWithIgnoringCase(p, "standalone")) {
-                const Pos next = Attribute(p, StartsWithIgnoringCase(p, "encoding") ? pEncoding : nullptr);
-                if (!next)
-                    return std::nullopt;
-                p = *next;
+            const bool bEncoding = StartsWithIgnoringCase(p, "encoding");
+            if (bEncoding || StartsWithIgnoringCase(p, "version") || StartsWithIgnoringCase(p, "standalone")) {
+                p = SkipAttribute(p, bEncoding ? &bUtf8 : nullptr);
             } else {
                 while (!End(p) && At(p) != '>' && !IsWhite(At(p)))
                     ++p;
             }
         }
-        return std::nullopt;
-    }
-
-    std::size_t SkipPast(std::size_t p, std::string_view endText) const
-    {
-        while (!End(p) && !StartsWith(p, endText))
-            ++p;
-        return End(p) ? p : p + endText.size();
+        return kGivesUp;
     }
 
     std::string_view m_text;
     bool m_bUtf8;
     std::size_t m_nMaxDepth;
     std::size_t m_nTooDeepAt = 0;
-    std::unordered_set<std::string_view> m_attributes;  // of the start tag in hand
 };
 
-bool CNestingWalk::Walk(std::size_t p, bool bMaySwitch)
+bool CNestingCount::Count(std::size_t p, bool bMaySwitch)
 {
-    struct COpen {
-        std::size_t nName;
-        std::size_t nLength;
-    };
-    std::vector<COpen> open;
-    for (;;) {
+    std::size_t nOpen = 0;
+    while (p != kGivesUp) {
         p = SkipWhite(p);
         if (End(p))
             return true;
         if (At(p) != '<') {
             // Outside the root element anything but markup ends the parse.
-            if (open.empty())
+            if (nOpen == 0)
                 return true;
-            const Pos next = Text(p);
-            if (!next)
-                return true;
-            p = *next;
-            continue;
-        }
-
-        // The end tag of the innermost element, and nothing else, closes it.
-        if (!open.empty() && StartsWith(p, "</")) {
-            const std::string_view name = m_text.substr(open.back().nName, open.back().nLength);
-            if (!StartsWith(p + 2, name))
-                return true;
-            p = SkipWhite(p + 2 + name.size());
-            if (At(p) != '>')
-                return true;
-            open.pop_back();
-            ++p;
-            continue;
-        }
-
-        if (StartsWithIgnoringCase(p, "<?xml")) {
-            std::string_view encoding;
-            const Pos next = Declaration(p, &encoding);
-            if (!next)
-                return true;
-            p = *next;
-            // A declaration at the top settles the encoding the rest is read
-            // in: UTF-8 when it names none or UTF-8, single bytes otherwise.
-            // An encoding written with references is walked both ways.
-            if (open.empty() && bMaySwitch) {
-                const bool bUtf8 = encoding.empty() || StartsWithIgnoringCase(encoding, "utf-8") ||
-                                   StartsWithIgnoringCase(encoding, "utf8");
-                const bool bBoth = encoding.find('&') != std::string_view::npos;
-                CNestingWalk utf8(m_text, true, m_nMaxDepth);
-                CNestingWalk bytes(m_text, false, m_nMaxDepth);
-                const bool bUtf8Fits = !(bUtf8 || bBoth) || utf8.Walk(p, false);
-                const bool bBytesFit = !(!bUtf8 || bBoth) || bytes.Walk(p, false);
-                m_nTooDeepAt = !bUtf8Fits ? utf8.TooDeepAt() : bytes.TooDeepAt();
-                return bUtf8Fits && bBytesFit;
+            p = SkipText(p);
+        } else if (IsNameStart(At(p + 1))) {
+            // A start tag: the parser is one call deeper from here on,
+            // whatever follows.
+            if (nOpen + 1 > m_nMaxDepth) {
+                m_nTooDeepAt = p;
+                return false;
             }
+            bool bOpens = false;
+            p = SkipStartTag(p + 1, bOpens);
+            if (bOpens)
+                ++nOpen;
+        } else if (nOpen > 0 && At(p + 1) == '/') {
+            // Closes the innermost element (or stops TinyXML, named otherwise).
+            --nOpen;
+            p = SkipPast(p + 2, ">");
+        } else if (StartsWithIgnoringCase(p, "<?xml")) {
+            bool bUtf8 = true;
+            p = SkipDeclaration(p, bUtf8);
+            if (p == kGivesUp || nOpen > 0 || !bMaySwitch)
+                continue;
+            // The first declaration at the top settles the encoding of the
+            // rest: UTF-8 when it names none or UTF-8, single bytes otherwise.
+            bMaySwitch = false;
+            m_bUtf8 = bUtf8;
         } else if (StartsWith(p, "<!--")) {
             p = SkipPast(p + 4, "-->");
         } else if (StartsWith(p, "<![CDATA[")) {
             p = SkipPast(p + 9, "]]>");
-            if (End(p))
-                return true;
-        } else if (StartsWith(p, "<!") || !(IsAlpha(At(p + 1)) || At(p + 1) == '_')) {
-            p = SkipPast(p + 1, ">");
         } else {
-            // A start tag: its name, its attributes, then "/>" or ">". The
-            // parser is one call deeper from here on, whatever follows.
-            if (open.size() + 1 > m_nMaxDepth) {
-                m_nTooDeepAt = p;
-                return false;
-            }
-            const std::size_t nName = SkipWhite(p + 1);
-            const Pos name = ReadName(nName);
-            if (!name || End(*name))
-                return true;
-            p = *name;
-            const std::size_t nLength = p - nName;
-            m_attributes.clear();
-            for (;;) {
-                p = SkipWhite(p);
-                if (End(p))
-                    return true;
-                if (At(p) == '/') {
-                    if (At(p + 1) != '>')
-                        return true;
-                    p += 2;
-                    break;
-                }
-                if (At(p) == '>') {
-                    open.push_back({nName, nLength});
-                    ++p;
-                    break;
-                }
-                // The parser gives up at an attribute named twice.
-                std::string_view attribute;
-                const Pos next = Attribute(p, nullptr, &attribute);
-                if (!next || End(*next) || !m_attributes.insert(attribute).second)
-                    return true;
-                p = *next;
-            }
+            p = SkipPast(p + 1, ">");  // <!DOCTYPE ...>, <?pi ...>, "</a>" at the top
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -350,14 +307,11 @@ bool CheckXmlNesting(std::string_view text, std::string& strReason, std::size_t 
     // A UTF-8 byte-order mark fixes the encoding; otherwise the first
     // declaration does.
     const bool bUtf8 = text.starts_with("\xEF\xBB\xBF");
-    CNestingWalk walk(text, bUtf8, nMaxDepth);
-    if (walk.Walk(0, !bUtf8))
+    CNestingCount count(text, bUtf8, nMaxDepth);
+    if (count.Count(bUtf8 ? 3 : 0, !bUtf8))
         return true;
-    const std::size_t nLine = 1 + static_cast<std::size_t>(std::count(text.begin(),
-                                                                       text.begin() + static_cast<std::ptrdiff_t>(
-                                                                           std::min(walk.TooDeepAt(), text.size())),
-                                                                       '\n'));
-    strReason = "line " + std::to_string(nLine) + ": elements nested more than " + std::to_string(nMaxDepth) +
-                " deep; no plan nests that deep";
+    const auto nTooDeepAt = static_cast<std::ptrdiff_t>(std::min(count.TooDeepAt(), text.size()));
+    const std::size_t nLine = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + nTooDeepAt, '\n'));
+    strReason = LineReason(nLine, "elements nested more than " + std::to_string(nMaxDepth) + " deep; no plan nests that deep");
     return false;
 }

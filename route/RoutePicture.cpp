@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include <GeographicLib/AzimuthalEquidistant.hpp>
 #include <GeographicLib/Geocentric.hpp>
@@ -220,6 +221,115 @@ void FindCentre(const std::vector<CUsablePoint>& points, double& dLatitude, doub
     dSpread = std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
 }
 
+// Where a land outline lies, in hundredths of a degree: its latitudes, and
+// the shortest run of longitudes eastwards from nWest that holds all of its
+// points (nWidth 36000: all around), told in whole degrees.
+struct CRingBox {
+    int nSouth;
+    int nNorth;
+    int nWest;
+    int nWidth;
+};
+
+// The boxes of the land outlines, worked out once: a few microseconds for
+// the five thousand points.
+const std::vector<CRingBox>& LandRingBoxes()
+{
+    static const std::vector<CRingBox> boxes = [] {
+        const CLandOutlines land = LandOutlines();
+        std::vector<CRingBox> ringBoxes;
+        ringBoxes.reserve(land.ringEnds.size());
+        std::uint32_t nStart = 0;
+        for (std::uint32_t nEnd : land.ringEnds) {
+            CRingBox box{9000, -9000, -18000, 36000};
+            bool occupied[360] = {};
+            for (std::uint32_t k = nStart; k < nEnd; ++k) {
+                box.nSouth = std::min<int>(box.nSouth, land.coordinates[2 * k + 1]);
+                box.nNorth = std::max<int>(box.nNorth, land.coordinates[2 * k + 1]);
+                occupied[std::clamp((land.coordinates[2 * k] + 18000) / 100, 0, 359)] = true;
+            }
+            // The longest run of degrees without a point, around the circle;
+            // the box is the rest.
+            int nGapStart = 0, nGapLength = 0;
+            for (int i = 0, nLength = 0; i < 720 && nLength < 360; ++i) {
+                nLength = occupied[i % 360] ? 0 : nLength + 1;
+                if (nLength > nGapLength) {
+                    nGapStart = i + 1 - nLength;
+                    nGapLength = nLength;
+                }
+            }
+            nGapStart %= 360;
+            if (nGapLength > 0 && nGapLength < 360) {
+                box.nWest = ((nGapStart + nGapLength) % 360) * 100 - 18000;
+                box.nWidth = (360 - nGapLength) * 100;
+            }
+            ringBoxes.push_back(box);
+            nStart = nEnd;
+        }
+        return ringBoxes;
+    }();
+    return boxes;
+}
+
+// What of the earth a picture can show, as a box of latitudes and
+// longitudes around everything within dReachMetres of its centre, with room
+// to spare: an outline whose box misses it lies wholly outside the picture,
+// and so do the straight lines between its points (no outline has a leg
+// longer than a few degrees), so it would be cut away whole.
+class CVisibleBox {
+public:
+    CVisibleBox(double dLatitude, double dLongitude, double dReachMetres)
+        : m_dAntipodeLatitude(-dLatitude), m_dAntipodeLongitude(dLongitude > 0.0 ? dLongitude - 180.0 : dLongitude + 180.0)
+    {
+        // The reach as an angle on a sphere smaller than the earth anywhere
+        // is, and ten degrees more for the outlines' legs and the ellipsoid.
+        constexpr double kSmallestRadius = 6'300'000.0;
+        constexpr double kRoomDegrees = 10.0;
+        const double dAngle = std::min(dReachMetres / kSmallestRadius * (180.0 / std::numbers::pi) + kRoomDegrees, 180.0);
+        m_dSouth = dLatitude - dAngle;
+        m_dNorth = dLatitude + dAngle;
+        const double dSine = std::sin(dAngle * std::numbers::pi / 180.0);
+        const double dCosine = std::cos(dLatitude * std::numbers::pi / 180.0);
+        if (dAngle >= 90.0 || m_dNorth >= 90.0 || m_dSouth <= -90.0 || dSine >= dCosine)
+            return;  // a pole in reach: every longitude
+        const double dHalfWidth = std::asin(dSine / dCosine) * (180.0 / std::numbers::pi);
+        m_dWest = dLongitude - dHalfWidth;
+        m_dWidth = 2.0 * dHalfWidth;
+    }
+
+    // True when box lies outside this one. An outline around the centre's
+    // antipode is always looked at: the projection could turn it into a
+    // ring around the whole picture, which the cut would fill.
+    bool Misses(const CRingBox& box) const
+    {
+        return Apart(box, m_dSouth, m_dNorth, m_dWest, m_dWidth)
+               && Apart(box, m_dAntipodeLatitude, m_dAntipodeLatitude, m_dAntipodeLongitude, 0.0);
+    }
+
+private:
+    static bool Apart(const CRingBox& box, double dSouth, double dNorth, double dWest, double dWidth)
+    {
+        if (box.nNorth / 100.0 < dSouth || box.nSouth / 100.0 > dNorth)
+            return true;
+        if (dWidth >= 360.0 || box.nWidth >= 36000)
+            return false;
+        // Two runs of longitudes eastwards, apart when neither starts in the other.
+        const double dBoxWest = box.nWest / 100.0;
+        const double dBoxWidth = box.nWidth / 100.0;
+        const double dToBox = std::fmod(dBoxWest - dWest + 720.0, 360.0);
+        const double dToThis = std::fmod(dWest - dBoxWest + 720.0, 360.0);
+        return dToBox > dWidth && dToThis > dBoxWidth;
+    }
+
+
+    double m_dAntipodeLatitude;
+    double m_dAntipodeLongitude;
+    double m_dSouth = -90.0;
+    double m_dNorth = 90.0;
+    double m_dWest = -180.0;
+    double m_dWidth = 360.0;
+};
+
 // Keeps the part of a closed outline inside the rectangle (Sutherland and
 // Hodgman, one side at a time).
 std::vector<CPicturePoint> ClipOutline(std::vector<CPicturePoint> outline, double dLeft, double dTop, double dRight,
@@ -418,9 +528,25 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
 
     // Land around it: each outline projected, thinned to a pixel and cut to
     // the picture with a little room so that no edge of the cut shows.
+    // Outlines that lie wholly outside it are not projected.
+    const double dCutLeft = -2.0, dCutTop = -2.0, dCutRight = nWidth + 2.0, dCutBottom = nHeight + 2.0;
+    double dReach = 0.0;
+    for (const double dCornerX : {dCutLeft, dCutRight}) {
+        for (const double dCornerY : {dCutTop, dCutBottom}) {
+            dReach = std::max(dReach, std::hypot(dMiddleX + (dCornerX - nWidth / 2.0) / dScale,
+                                                 dMiddleY - (dCornerY - nHeight / 2.0) / dScale));
+        }
+    }
+    const CVisibleBox visible(dCentreLatitude, dCentreLongitude, dReach);
+    const std::vector<CRingBox>& ringBoxes = LandRingBoxes();
     const CLandOutlines land = LandOutlines();
     std::uint32_t nStart = 0;
-    for (std::uint32_t nEnd : land.ringEnds) {
+    for (std::size_t nRing = 0; nRing < land.ringEnds.size(); ++nRing) {
+        const std::uint32_t nEnd = land.ringEnds[nRing];
+        if (visible.Misses(ringBoxes[nRing])) {
+            nStart = nEnd;
+            continue;
+        }
         std::vector<CPicturePoint> outline;
         bool bFar = false;
         for (std::uint32_t k = nStart; k < nEnd && !bFar; ++k) {
@@ -434,7 +560,7 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
         nStart = nEnd;
         if (bFar)
             continue;
-        outline = ClipOutline(std::move(outline), -2.0, -2.0, nWidth + 2.0, nHeight + 2.0);
+        outline = ClipOutline(std::move(outline), dCutLeft, dCutTop, dCutRight, dCutBottom);
         if (outline.size() >= 3)
             picture.land.push_back(std::move(outline));
     }

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "convert/ConvertPlan.h"
-#include "model/FlightPlan.h"
 #include "route/RoutePicture.h"
 #include "savefile/OutputFile.h"
 #include "text/Utf8Sequence.h"
@@ -187,16 +185,4 @@ std::string RouteSvgText(const CRoutePicture& picture)
     }
     out += "</svg>\n";
     return out;
-}
-
-bool SaveRoutePicture(InputKind nInputKind, const std::string& strInputFile, const std::string& strPictureFile,
-                      std::vector<std::string>& warnings, std::string& strError)
-{
-    CFlightPlan plan;
-    if (!ReadFlightPlan(nInputKind, plan, strInputFile, &strError))
-        return false;
-    const CRoutePicture picture = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
-    for (const CRouteFinding& finding : picture.measure.findings)
-        warnings.push_back(finding.strText);
-    return SaveOutputFile(strPictureFile, RouteSvgText(picture), strError);
 }

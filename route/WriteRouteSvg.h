@@ -1,9 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "model/InputKind.h"
 
 struct CRoutePicture;
 
@@ -17,10 +14,3 @@ std::string RouteSvgText(const CRoutePicture& picture);
 // The size of the map in a picture file, in pixels.
 inline constexpr int kSvgMapWidth = 720;
 inline constexpr int kSvgMapHeight = 420;
-
-// Reads strInputFile as nInputKind and saves its picture as SVG at
-// strPictureFile, as safely as an FP plan file is saved. The checks' findings
-// go to warnings (also when saving fails). False with the reason in strError
-// when the plan cannot be read or the picture cannot be saved.
-bool SaveRoutePicture(InputKind nInputKind, const std::string& strInputFile, const std::string& strPictureFile,
-                      std::vector<std::string>& warnings, std::string& strError);

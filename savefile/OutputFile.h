@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,3 +38,30 @@ bool SaveOutputFile(const std::string& path, std::string_view contents, std::str
 // (replacing what it held) and returns false when there is none left.
 using COutputPieces = std::function<bool(std::string& piece)>;
 bool SaveOutputFile(const std::string& path, const COutputPieces& pieces, std::string& strError);
+
+// A folder that a run of outputs goes into (routemill-convert -d DIR): its
+// path looked up once, as the folder of an output path is (links followed
+// with the same rules), and the folder held open, so that each output in it
+// is found by its name alone. Saving NAME in it keeps every promise above
+// and gives the same result, and the same reasons, as saving the path
+// FOLDER/NAME would; a NAME that is a link is followed as that path's would
+// be. A folder that could not be opened (Open false, with the reason) still
+// takes outputs: each is then saved by its path, and fails or not as it would.
+class COutputFolder {
+public:
+    COutputFolder();
+    ~COutputFolder();
+    COutputFolder(const COutputFolder&) = delete;
+    COutputFolder& operator=(const COutputFolder&) = delete;
+
+    bool Open(const std::string& path, std::string& strError);
+
+    struct CState;
+    std::unique_ptr<CState> m_pState;
+};
+
+// strName: one file name, without a folder ("KSEA-KPDX.FP").
+bool SaveOutputFile(COutputFolder& folder, const std::string& strName, std::string_view contents,
+                    std::string& strError);
+bool SaveOutputFile(COutputFolder& folder, const std::string& strName, const COutputPieces& pieces,
+                    std::string& strError);

@@ -159,13 +159,34 @@ bool WriteOutputPlan(const CFlightPlan& plan, std::ostream& stream)
     return static_cast<bool>(stream);
 }
 
-bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pstrReason)
+namespace {
+
+// The plan saved by save, given its pieces and the place for the reason.
+template <typename Save>
+bool SavePlan(const CFlightPlan& plan, std::string* pstrReason, Save save)
 {
     CPlanPieces pieces(plan);
     std::string strError;
-    if (SaveOutputFile(path, [&pieces](std::string& piece) { return pieces.Next(piece, kPieceBytes); }, strError))
+    if (save([&pieces](std::string& piece) { return pieces.Next(piece, kPieceBytes); }, strError))
         return true;
     if (pstrReason)
         *pstrReason = strError.empty() ? "cannot write the plan" : strError;
     return false;
+}
+
+}  // namespace
+
+bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pstrReason)
+{
+    return SavePlan(plan, pstrReason, [&path](const COutputPieces& pieces, std::string& strError) {
+        return SaveOutputFile(path, pieces, strError);
+    });
+}
+
+bool WriteOutputPlan(const CFlightPlan& plan, COutputFolder& folder, const std::string& strName,
+                     std::string* pstrReason)
+{
+    return SavePlan(plan, pstrReason, [&](const COutputPieces& pieces, std::string& strError) {
+        return SaveOutputFile(folder, strName, pieces, strError);
+    });
 }

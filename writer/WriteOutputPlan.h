@@ -5,6 +5,7 @@
 #include <string>
 
 class CFlightPlan;
+class COutputFolder;
 class CWaypoint;
 
 // Writes plan as an FP plan file: tab-indented XML, CR LF line ends,
@@ -17,6 +18,9 @@ class CWaypoint;
 // False when the plan could not be put in place, with the reason in
 // *pstrReason when given ("cannot write: No space left on device").
 bool WriteOutputPlan(const CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
+// The same for strName in a folder held open for a run of outputs.
+bool WriteOutputPlan(const CFlightPlan& plan, COutputFolder& folder, const std::string& strName,
+                     std::string* pstrReason = nullptr);
 
 // A coordinate as the FP plan file has it: fixed notation with six decimals,
 // "." whatever the locale, "-" for negative zero and negatives that round to

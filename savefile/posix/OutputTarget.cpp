@@ -102,6 +102,8 @@ class CFinder {
 public:
     CFinder(COutputTarget& target, std::string& strError) : m_target(target), m_strError(strError) {}
     bool Find(const std::string& path);
+    // The folder of "path/NAME": the walk of Find up to the last name.
+    bool FindFolder(const std::string& path, CDescriptor& folder, bool& bDescriptorFolder);
 
 private:
     bool Follow(const std::string& name, const struct stat& link, bool bLast);
@@ -116,6 +118,8 @@ private:
     std::vector<std::string> m_todo;  // the names still to walk, the next one last
     int m_nLinks = 0;
     bool m_bMustBeFolder = false;     // a link to "name/" names a folder
+    bool m_bFolderOnly = false;       // FindFolder: stop before the last name
+    bool m_bDirReadable = false;      // m_dir is open for reading, not O_PATH
 };
 
 bool CFinder::Find(const std::string& path)
@@ -139,6 +143,8 @@ bool CFinder::Find(const std::string& path)
         const std::string name = std::move(m_todo.back());
         m_todo.pop_back();
         const bool bLast = m_todo.empty();
+        if (bLast && m_bFolderOnly)
+            return true;
         if (name == "." || name == "..") {
             if (bLast)
                 return FailFolder();
@@ -237,11 +243,35 @@ bool CFinder::Follow(const std::string& name, const struct stat& link, bool bLas
 
 bool CFinder::Enter(const std::string& name)
 {
-    CDescriptor next(::openat(m_dir.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // The folder FindFolder ends in is opened for reading at once, when it
+    // may be read: opened once.
+    const bool bFinal = m_bFolderOnly && m_todo.size() == 1;
+    CDescriptor next(bFinal ? ::openat(m_dir.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1);
+    m_bDirReadable = next.IsOpen();
+    if (!next.IsOpen())
+        next.Reset(::openat(m_dir.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.IsOpen())
         return Fail(m_strError, "cannot follow the path", errno);
     m_dir = std::move(next);
     m_shown.Enter(name);
+    return true;
+}
+
+bool CFinder::FindFolder(const std::string& path, CDescriptor& folder, bool& bDescriptorFolder)
+{
+    m_bFolderOnly = true;
+    if (!Find(path + "/-"))
+        return false;
+    std::string strPid;
+    bDescriptorFolder = m_shown.DescriptorFolder(strPid);
+    m_target.strFolder = m_shown.Text();
+    if (m_bDirReadable) {
+        folder = std::move(m_dir);
+        return true;
+    }
+    folder.Reset(::openat(m_dir.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen())
+        return Fail(m_strError, "cannot open the folder " + m_target.strFolder, errno);
     return true;
 }
 
@@ -267,4 +297,42 @@ bool FindOutputTarget(const std::string& path, COutputTarget& target, std::strin
 {
     target = COutputTarget();
     return CFinder(target, strError).Find(path);
+}
+
+bool FindOutputFolder(const std::string& path, CDescriptor& folder, std::string& strFolder, bool& bDescriptorFolder,
+                      std::string& strError)
+{
+    COutputTarget target;
+    if (!CFinder(target, strError).FindFolder(path, folder, bDescriptorFolder))
+        return false;
+    strFolder = target.strFolder;
+    return true;
+}
+
+FoundInFolder FindOutputTargetIn(int nFolder, const std::string& strFolder, bool bDescriptorFolder,
+                                 const std::string& strName, COutputTarget& target, std::string& strError)
+{
+    target = COutputTarget();
+    if (strName.empty() || strName == "." || strName == ".." || strName.find('/') != std::string::npos
+        || (bDescriptorFolder && AllDigits(strName)))
+        return FoundInFolder::kWalk;
+    struct stat st;
+    if (::fstatat(nFolder, strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return Fail(strError, "cannot look at the file", errno), FoundInFolder::kFailed;
+    } else if (S_ISLNK(st.st_mode)) {
+        return FoundInFolder::kWalk;
+    } else if (S_ISDIR(st.st_mode)) {
+        return Fail(strError, "cannot write: it is a folder", 0), FoundInFolder::kFailed;
+    } else {
+        target.bExists = true;
+        target.earlier = st;
+    }
+    target.strFolder = strFolder;
+    target.strName = strName;
+    // The target's own descriptor of the folder, which it closes.
+    target.folder.Reset(::fcntl(nFolder, F_DUPFD_CLOEXEC, 0));
+    if (!target.folder.IsOpen())
+        return Fail(strError, "cannot open the folder " + strFolder, errno), FoundInFolder::kFailed;
+    return FoundInFolder::kFound;
 }

@@ -40,3 +40,18 @@ struct COutputTarget {
 // and for every error other than "does not exist" at its end: a link that
 // cannot be read, a loop, a missing folder, a folder that cannot be looked at.
 bool FindOutputTarget(const std::string& path, COutputTarget& target, std::string& strError);
+
+// For a run of outputs in one folder: the folder that path names, found as
+// the folder of "path/NAME" is (the same walk, the same reasons) and opened
+// for reading. strFolder is COutputTarget's; bDescriptorFolder tells a
+// /proc/PID/fd folder, whose names FindOutputTarget sees as descriptors.
+bool FindOutputFolder(const std::string& path, CDescriptor& folder, std::string& strFolder, bool& bDescriptorFolder,
+                      std::string& strError);
+
+// What strName names in a folder that FindOutputFolder found, as
+// FindOutputTarget finds it at "path/strName": kWalk when that takes the
+// whole path's walk (a link, a name that is not one plain name, a
+// descriptor), the caller then calling FindOutputTarget with the path.
+enum class FoundInFolder { kFound, kFailed, kWalk };
+FoundInFolder FindOutputTargetIn(int nFolder, const std::string& strFolder, bool bDescriptorFolder,
+                                 const std::string& strName, COutputTarget& target, std::string& strError);

@@ -24,6 +24,15 @@
 #include "savefile/posix/Interruptions.h"
 #include "savefile/posix/OutputTarget.h"
 #include "savefile/posix/PutInPlace.h"
+#include "savefile/posix/TempFile.h"
+#include "text/PathText.h"
+
+struct COutputFolder::CState {
+    std::string strPath;  // as given
+    CDescriptor folder;   // open for reading; not open when it could not be
+    std::string strFolder;
+    bool bDescriptorFolder = false;
+};
 
 namespace {
 
@@ -35,8 +44,10 @@ public:
     }
 
     bool Save(const std::string& path);
+    bool SaveIn(const COutputFolder::CState& folder, const std::string& strName);
 
 private:
+    bool SaveFound();
     enum class Found { kWritten, kFailed, kRegular };
     Found WriteToDevice();
     bool WriteThroughOtherDescriptor();
@@ -50,8 +61,25 @@ private:
 
 bool CSaver::Save(const std::string& path)
 {
-    if (!FindOutputTarget(path, m_target, m_strError))
-        return false;
+    return FindOutputTarget(path, m_target, m_strError) && SaveFound();
+}
+
+bool CSaver::SaveIn(const COutputFolder::CState& folder, const std::string& strName)
+{
+    const std::string path = TextOf(PathOf(folder.strPath) / PathOf(strName));
+    if (!folder.folder.IsOpen())
+        return Save(path);
+    switch (FindOutputTargetIn(folder.folder.Get(), folder.strFolder, folder.bDescriptorFolder, strName, m_target,
+                               m_strError)) {
+    case FoundInFolder::kFound: return SaveFound();
+    case FoundInFolder::kFailed: return false;
+    case FoundInFolder::kWalk: break;
+    }
+    return Save(path);
+}
+
+bool CSaver::SaveFound()
+{
     if (m_target.bDescriptor) {
         return m_target.nOwnDescriptor >= 0 ? m_put.WriteThroughOwnDescriptor(m_target.nOwnDescriptor)
                                             : WriteThroughOtherDescriptor();
@@ -133,6 +161,33 @@ CSaver::Found CSaver::WriteToDevice()
 }
 
 }  // namespace
+
+COutputFolder::COutputFolder() : m_pState(std::make_unique<CState>()) {}
+COutputFolder::~COutputFolder() = default;
+
+bool COutputFolder::Open(const std::string& path, std::string& strError)
+{
+    strError.clear();
+    try {
+        m_pState->strPath = path;
+        return FindOutputFolder(path, m_pState->folder, m_pState->strFolder, m_pState->bDescriptorFolder, strError);
+    } catch (const std::bad_alloc&) {
+        strError = "out of memory";
+        return false;
+    }
+}
+
+bool SaveOutputFile(COutputFolder& folder, const std::string& strName, const COutputPieces& pieces,
+                    std::string& strError)
+{
+    strError.clear();
+    try {
+        return CSaver(pieces, strError).SaveIn(*folder.m_pState, strName);
+    } catch (const std::bad_alloc&) {
+        strError = "out of memory";
+        return false;
+    }
+}
 
 bool SaveOutputFile(const std::string& path, const COutputPieces& pieces, std::string& strError)
 {

@@ -17,6 +17,7 @@
 #include "savefile/win32/PutInPlace.h"
 #include "savefile/win32/TempFile.h"
 #include "savefile/win32/WindowsCalls.h"
+#include "text/PathText.h"
 #include "text/WindowsErrorText.h"
 
 namespace {
@@ -82,6 +83,34 @@ bool SaveOutputFile(const std::string& path, const COutputPieces& pieces, std::s
     } catch (const std::bad_alloc&) {
         // What was changed is put back on the way out; a rewrite in place
         // puts back the earlier content itself.
+        strError = "out of memory";
+        return false;
+    }
+}
+
+// A folder on Windows is its path: each output in it is saved by its path,
+// which Windows looks up again in any case (ReplaceFileW takes names).
+struct COutputFolder::CState {
+    std::string strPath;
+};
+
+COutputFolder::COutputFolder() : m_pState(std::make_unique<CState>()) {}
+COutputFolder::~COutputFolder() = default;
+
+bool COutputFolder::Open(const std::string& path, std::string& strError)
+{
+    strError.clear();
+    m_pState->strPath = path;
+    return true;
+}
+
+bool SaveOutputFile(COutputFolder& folder, const std::string& strName, const COutputPieces& pieces,
+                    std::string& strError)
+{
+    strError.clear();
+    try {
+        return SaveOutputFile(TextOf(PathOf(folder.m_pState->strPath) / PathOf(strName)), pieces, strError);
+    } catch (const std::bad_alloc&) {
         strError = "out of memory";
         return false;
     }

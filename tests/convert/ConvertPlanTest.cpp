@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "PlanTexts.h"
@@ -10,7 +11,9 @@
 #include "Utf16Text.h"
 #include "convert/ConvertPlan.h"
 #include "model/FlightPlan.h"
+#include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
+#include "writer/WriteOutputPlan.h"
 
 namespace {
 
@@ -140,6 +143,74 @@ TEST(ConvertFlightPlan, PlansOfPlanningTools)
     EXPECT_EQ(reason, "line 14: the file ends after 8 of the 11 entries that NUMENR on line 6 announces; it may be "
                       "cut short");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("cut.FP")));
+}
+
+// One opening of the input for its kind and its plan: the same kind as
+// DetectInputKind, the same plan as the reader for that kind on the path, the
+// same reason as DescribeRefusedInput for a file that is no plan. Plans past
+// the first block read show that the reader starts again at the top.
+TEST(ReadInputPlan, KindPlanAndReasonFromOneOpening)
+{
+    CTempDir dir;
+    std::string longFs9 = "[flightplan]\r\ndeparture_id=ABCD\r\ndestination_id=WXYZ\r\n";
+    for (int i = 0; longFs9.size() < 200000; ++i)
+        longFs9 += "waypoint." + std::to_string(i) + "=ABCD, A, N51* 28.65', W000* 27.70', +000083.00,\r\n";
+    WriteFileBytes(dir.Path("long.pln"), longFs9);
+    WriteFileBytes(dir.Path("long-utf16.pln"), Utf16(longFs9));
+    WriteFileBytes(dir.Path("empty.pln"), "");
+    WriteFileBytes(dir.Path("utf16-xplane.fms"), Utf16("I\n3 version\n1\n1\n1 KSEA 0 47 -122\n"));
+    WriteFileBytes(dir.Path("stopped.pln"), "[flightplan]\r\nwaypoint.0=A, V, N1* 30'\r\n");
+    std::filesystem::create_directory(dir.Path("folder.pln"));
+    const std::string inputs[] = {
+        SamplePath("EGLL-LFPG.pln"),
+        SamplePath("KSEA-KPDX-fsx.pln"),
+        SamplePath("KSEA-KPDX.fms"),
+        SamplePath("KSEA-KPDX-xp11.fms"),
+        TestDataPath("xplane11_numenr_above_entries.fms"),
+        TestDataPath("fsx_utf16be_bom_crlf.pln"),
+        dir.Path("long.pln"),
+        dir.Path("long-utf16.pln"),
+        dir.Path("empty.pln"),
+        dir.Path("utf16-xplane.fms"),
+        dir.Path("stopped.pln"),
+        dir.Path("folder.pln"),
+        dir.Path("missing.pln"),
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const InputKind nDetected = DetectInputKind(input);
+        CFlightPlan expected;
+        std::string expectedReason;
+        std::string expectedWarning;
+        const bool bExpected = ReadFlightPlan(nDetected, expected, input, &expectedReason, &expectedWarning);
+
+        InputKind nKind = INPUT_NONE;
+        CFlightPlan plan;
+        std::string reason;
+        std::string warning = "unchanged";
+        EXPECT_EQ(ReadInputPlan(input, nKind, plan, &reason, &warning), bExpected);
+        EXPECT_EQ(nKind, nDetected);
+        EXPECT_EQ(reason, bExpected ? "" : expectedReason);
+        EXPECT_EQ(warning, expectedWarning);
+        if (nDetected == INPUT_INVALID) {
+            EXPECT_EQ(reason, DescribeRefusedInput(input));
+        }
+        if (bExpected) {
+            std::ostringstream expectedText;
+            std::ostringstream text;
+            EXPECT_TRUE(WriteOutputPlan(expected, expectedText));
+            EXPECT_TRUE(WriteOutputPlan(plan, text));
+            EXPECT_EQ(text.str(), expectedText.str());
+            EXPECT_GT(plan.m_waypoints.size(), 0u);
+        }
+    }
+    // Without places for the reason and the warning, the same answer.
+    InputKind nKind = INPUT_NONE;
+    CFlightPlan plan;
+    EXPECT_FALSE(ReadInputPlan(dir.Path("empty.pln"), nKind, plan));
+    EXPECT_EQ(nKind, INPUT_INVALID);
+    EXPECT_TRUE(ReadInputPlan(dir.Path("long.pln"), nKind, plan));
+    EXPECT_EQ(nKind, INPUT_FS9);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ std::string OpenReason(const std::string& path)
 {
     CInputFile file;
     std::string reason = "unchanged";
-    if (OpenInputFile(path, file, &reason))
+    if (file.Open(path, &reason))
         return "opened, reason " + reason;
     return reason;
 }

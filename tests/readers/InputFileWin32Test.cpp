@@ -35,7 +35,7 @@ TEST(OpenInputFile, ReasonIsTheSystemsText)
         SCOPED_TRACE(row.name);
         CInputFile file;
         std::string strReason;
-        EXPECT_FALSE(OpenInputFile(row.path, file, &strReason));
+        EXPECT_FALSE(file.Open(row.path, &strReason));
         EXPECT_EQ(strReason, row.expected);
     }
 }
@@ -51,7 +51,7 @@ TEST(OpenInputFile, FileHeldByAnotherProgram)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     CInputFile file;
     std::string strReason;
-    EXPECT_FALSE(OpenInputFile(path, file, &strReason));
+    EXPECT_FALSE(file.Open(path, &strReason));
     EXPECT_EQ(strReason, WindowsErrorText(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(ConvertFlightPlan(DetectInputKind(path), path, dir.Path("out.FP")), CONVERT_READ_ERROR);
     ::CloseHandle(held);

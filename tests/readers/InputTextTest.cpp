@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "Utf16Text.h"
 #include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
-#include "readers/InputFile.h"
+#include "readers/InputText.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
@@ -146,6 +147,36 @@ TEST(InputText, Utf16FaultPastTheHead)
     EXPECT_FALSE(ReadFs9Plan(plan, whole, &reason));
     EXPECT_EQ(reason, "UTF-16 text that does not decode: an unpaired surrogate at byte " + std::to_string(nOffset));
     EXPECT_EQ(plan.m_strDeparture, "");
+}
+
+// An opened file can be read again from any position: from the start after
+// detection looked at its head, and from places outside the block held.
+TEST(InputFilePosition, ReadsAgainFromAnyPosition)
+{
+    CTempDir dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 300000; ++i)
+        bytes += std::to_string(i) + "\n";
+    WriteFileBytes(dir.Path("numbers"), bytes);
+    CInputFile file;
+    ASSERT_TRUE(file.Open(dir.Path("numbers")));
+    std::istream& stream = file.Stream();
+    auto readFrom = [&](std::streamoff nPosition, std::size_t nBytes) {
+        stream.clear();
+        EXPECT_TRUE(stream.seekg(nPosition));
+        std::string text(nBytes, '\0');
+        stream.read(text.data(), static_cast<std::streamsize>(nBytes));
+        text.resize(static_cast<std::size_t>(stream.gcount()));
+        return text;
+    };
+    EXPECT_EQ(DetectInputKind(stream), INPUT_INVALID);
+    EXPECT_EQ(readFrom(0, 10), bytes.substr(0, 10));
+    EXPECT_EQ(readFrom(0, bytes.size() + 1), bytes);  // to the end and past it
+    EXPECT_EQ(readFrom(0, 10), bytes.substr(0, 10));
+    EXPECT_EQ(readFrom(200001, 100), bytes.substr(200001, 100));
+    EXPECT_EQ(readFrom(70000, 100), bytes.substr(70000, 100));
+    EXPECT_EQ(stream.tellg(), std::streampos(70100));
+    EXPECT_EQ(readFrom(5, 3), bytes.substr(5, 3));
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include "TestFiles.h"
 #include "Utf16Text.h"
 #include "model/FlightPlan.h"
-#include "readers/InputFile.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
+#include "readers/Utf16Text.h"
 #include "writer/WriteOutputPlan.h"
 
 namespace {

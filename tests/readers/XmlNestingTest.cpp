@@ -20,21 +20,29 @@ std::size_t TinyXmlDepth(const TiXmlNode* node)
     return nDeepest + (node->ToElement() ? 1 : 0);
 }
 
-std::size_t TinyXmlDepth(const std::string& text)
+struct CTinyXmlParse {
+    std::size_t nDepth;
+    bool bError;
+};
+
+CTinyXmlParse ParseWithTinyXml(const std::string& text)
 {
     TiXmlDocument document;
     document.Parse(text.c_str());
-    return TinyXmlDepth(&document);
+    return {TinyXmlDepth(&document), document.Error()};
 }
 
-// The check refuses exactly the documents TinyXML nests deeper than the limit.
-void ExpectSameDepthAsTinyXml(const std::string& text)
+// The check refuses whatever TinyXML nests deeper than the limit, and accepts
+// at that depth whatever TinyXML parses without an error.
+void ExpectCountAgreesWithTinyXml(const std::string& text)
 {
-    const std::size_t nDepth = TinyXmlDepth(text);
+    const CTinyXmlParse parse = ParseWithTinyXml(text);
     std::string reason;
-    EXPECT_TRUE(CheckXmlNesting(text, reason, nDepth)) << reason;
-    if (nDepth > 0) {
-        EXPECT_FALSE(CheckXmlNesting(text, reason, nDepth - 1));
+    if (parse.nDepth > 0) {
+        EXPECT_FALSE(CheckXmlNesting(text, reason, parse.nDepth - 1)) << "TinyXML nests " << parse.nDepth;
+    }
+    if (!parse.bError) {
+        EXPECT_TRUE(CheckXmlNesting(text, reason, parse.nDepth)) << reason;
     }
 }
 
@@ -71,6 +79,15 @@ TEST(CheckXmlNesting, DepthAsTinyXmlParses)
         {"the same after a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + Repeat("<a>\xF0</a>", 20)},
         {"the same after a declaration without encoding", "<?xml version=\"1.0\"?>" + Repeat("<a>\xF0</a>", 20)},
         {"the same after a Latin-1 declaration", "<?xml version='1.0' encoding='ISO-8859-1'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding written with references", "<?xml encoding='&#85;&#x154;F-8'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding written with references, Latin-1", "<?xml encoding='&#76;atin1'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding emptied by a reference to NUL", "<?xml encoding='&#0;latin1'?>" + Repeat("<a>\xF0</a>", 20)},
+        {"unquoted encoding, references as they stand", "<?xml encoding=&#85;TF-8 ?>" + Repeat("<a>\xF0</a>", 20)},
+        // Found by fuzz_xml_nesting (read past the value).
+        {"unquoted encoding, a reference without ';'", "<?xml encoding=&#VV ?>" + Repeat("<a>\xF0</a>", 20)},
+        {"encoding with an entity", "<?xml encoding='&amp;utf-8'?>" + Repeat("<a>\xF0</a>", 20)},
+        // Found by fuzz_xml_nesting: in single bytes a mark ends the parse.
+        {"mark after the root in single bytes", "<?xml encoding=\"UTF-9&#0;\"?><a/>\xEF\xBB\xBF<a><a></a></a>"},
         {"lead byte in an attribute value", "\xEF\xBB\xBF" + Repeat("<a x=\"\xE0\"\">", 20)},
         {"end tag with blanks", Repeat("<a></a \n\t>", 20) + Repeat("<a>", 3)},
         {"end tag of another name stops", "<a><b></a>" + Repeat("<a>", 10)},
@@ -86,11 +103,11 @@ TEST(CheckXmlNesting, DepthAsTinyXmlParses)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ExpectSameDepthAsTinyXml(row.text);
+        ExpectCountAgreesWithTinyXml(row.text);
     }
 }
 
-// Documents of random pieces of markup, the same walk as TinyXML's.
+// Documents of random pieces of markup, counted as TinyXML parses them.
 TEST(CheckXmlNesting, RandomMarkupAsTinyXmlParses)
 {
     const std::vector<std::string> pieces = {
@@ -105,9 +122,66 @@ TEST(CheckXmlNesting, RandomMarkupAsTinyXmlParses)
         for (int n = length(random); n > 0; --n)
             text += pieces[piece(random)];
         SCOPED_TRACE(text);
-        ExpectSameDepthAsTinyXml(text);
+        ExpectCountAgreesWithTinyXml(text);
         if (HasFailure())
             return;
+    }
+}
+
+std::string Nested(int nDepth)
+{
+    return Repeat("<a>", nDepth) + Repeat("</a>", nDepth);
+}
+
+// At the limit the readers use: what TinyXML nests less than 200 deep is
+// read, what it would nest more than 256 deep is refused. Markup inside
+// comments, CDATA and quoted values does not count; other markup ("<?pi",
+// "<!DOCTYPE") ends at its first '>', as it does for TinyXML. A broken
+// document is counted on past where TinyXML gives up.
+TEST(CheckXmlNesting, RefusesWhatTinyXmlWouldNestDeeperThanTheLimit)
+{
+    const std::string many = Repeat("<a>", 300);
+    const struct {
+        const char* name;
+        std::string text;
+        bool bRefused;
+    } rows[] = {
+        {"199 deep", Nested(199), false},
+        {"256 deep", Nested(256), false},
+        {"257 deep", Nested(257), true},
+        {"257 deep, cut short", Repeat("<a>", 257), true},
+        {"257 deep in empty elements", Repeat("<a>", 256) + "<a/>", true},
+        {"100,000 siblings", "<r>" + Repeat("<a x='1'>t</a>", 100000) + "</r>", false},
+        {"start tags in a comment", "<r><!--" + many + "--></r>", false},
+        {"start tags in CDATA", "<r><![CDATA[" + many + "]]></r>", false},
+        {"start tags in a quoted value", "<r x='" + many + "' y=\"" + many + "\"/>", false},
+        {"start tags in a declaration's value", "<?xml version='" + many + "'?><r/>", false},
+        {"start tags after a processing instruction", "<r><?pi " + many + "?></r>", true},
+        {"start tags after a DOCTYPE", "<!DOCTYPE r " + many + "><r/>", true},
+        {"end tags in comments", Repeat("<a><!-- </a> -->", 257), true},
+        {"end tags in CDATA", Repeat("<a><![CDATA[</a>]]>", 257), true},
+        {"end tags in quoted values", Repeat("<a x='</a>' y=\"</a>\">", 257), true},
+        {"end tags in processing instructions", Repeat("<a><?pi </a>?>", 257), true},
+        {"end tags stepped over by character references", Repeat("<a>&#x</a>x1;", 257), true},
+        {"end tags stepped over by UTF-8 lead bytes", "\xEF\xBB\xBF" + Repeat("<a>\xF0</a>", 257), true},
+        {"the same bytes in a Latin-1 document", "<?xml version='1.0' encoding='ISO-8859-1'?>" + Repeat("<a>\xF0</a>", 300), false},
+        {"text before the root ends the parse", "x" + many, false},
+        {"a broken declaration ends the parse", "<?xml version=1'?>" + many, false},
+        {"broken: start tags after a duplicate attribute", "<r x='1' x='2'>" + many, true},
+        {"broken: start tags after a mismatched end tag", "<r><b></r>" + many, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string reason;
+        EXPECT_EQ(!CheckXmlNesting(row.text, reason), row.bRefused) << reason;
+        // Each row as TinyXML sees it.
+        const CTinyXmlParse parse = ParseWithTinyXml(row.text);
+        if (parse.nDepth > kMaxXmlNesting) {
+            EXPECT_TRUE(row.bRefused) << "TinyXML nests " << parse.nDepth;
+        }
+        if (!parse.bError && parse.nDepth < 200) {
+            EXPECT_FALSE(row.bRefused) << "TinyXML nests " << parse.nDepth;
+        }
     }
 }
 

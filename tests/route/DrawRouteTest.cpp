@@ -79,6 +79,41 @@ TEST(DrawRoute, LongRoutesAreWholeAndFitted)
     }
 }
 
+// Land that only a look at every outline finds: a small picture on the
+// antimeridian shows the coasts on both sides of it, one at the south pole
+// lies inside Antarctica (filled whole), and one in the middle of the
+// Pacific or at the north pole shows none.
+TEST(DrawRoute, LandWhereverThePictureIs)
+{
+    struct CRow {
+        const char* pszName;
+        std::vector<CTestPoint> points;
+        bool bLandLeft;   // land in the picture's left quarter
+        bool bLandRight;  // and in its right quarter
+    };
+    const CRow rows[] = {
+        {"the Bering Strait", {{"PAOM", 64.51, -165.44}, {"UHMA", 64.73, 177.74}}, true, true},
+        {"at the south pole", {{"NZSP", -89.99, 0.0}, {"S", -89.9, 90.0}}, true, true},
+        {"the middle of the Pacific", {{"A", 5.0, -140.0}, {"B", 6.0, -139.0}}, false, false},
+        {"at the north pole", {{"N1", 89.9, 0.0}, {"N2", 89.9, 180.0}}, false, false},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CFlightPlan plan;
+        FillPlan(plan, row.points.front().pszName, row.points.back().pszName, row.points);
+        const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+        bool bLeft = false, bRight = false;
+        for (const auto& outline : picture.land) {
+            for (const CPicturePoint& point : outline) {
+                bLeft = bLeft || point.dX < kWidth / 4.0;
+                bRight = bRight || point.dX > kWidth * 3 / 4.0;
+            }
+        }
+        EXPECT_EQ(bLeft, row.bLandLeft);
+        EXPECT_EQ(bRight, row.bLandRight);
+    }
+}
+
 // A route of one place, or of one place twice, sits in the middle of the
 // picture as one dot with one label; it has no line and no length.
 TEST(DrawRoute, OnePlaceIsOneDotInTheMiddle)

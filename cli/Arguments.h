@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The command line of routemill-convert, read before any file is touched:
+//   routemill-convert [--svg PICTURE] INPUT OUTPUT
+//   routemill-convert -d DIR [--svg] INPUT...
+// Options and paths may come in any order; "--" ends the options. With -d
+// (anywhere before "--", in any of its spellings: -d DIR, -dDIR,
+// --output-dir DIR, --output-dir=DIR) --svg takes no PICTURE: each output's
+// picture goes beside it. Windows builds also take /? for --help.
+
+// Printed by --help: the whole text, in the words of this build (Windows
+// names a batch's outputs DIR\NAME.FP, takes /? and expands wildcards).
+extern const char kConvertUsage[];
+
+struct CConvertArguments {
+    enum Action {
+        CONVERT,      // convert paths[0] into paths[1], or each path into strOutputDir
+        HELP,         // print kConvertUsage, exit 0
+        VERSION,      // print the version, exit 0
+        USAGE_ERROR,  // print strError (one line, no line end), exit 64
+    };
+
+    Action nAction = CONVERT;
+    bool bOutputDir = false;        // -d DIR given: a batch
+    std::string strOutputDir;       // DIR
+    bool bSvg = false;              // --svg given
+    std::string strPicture;         // --svg PICTURE, without -d
+    std::vector<std::string> paths; // INPUT OUTPUT, or with -d every INPUT
+    std::string strError;           // USAGE_ERROR: "unknown option --bogus", "INPUT and OUTPUT are needed"
+};
+
+// Reads argv[1..argc-1]. An unknown option or an option without its value is
+// a USAGE_ERROR wherever it stands; otherwise --help wins over --version,
+// and either over missing or extra paths. Control characters of an option
+// quoted in strError are shown escaped.
+CConvertArguments ParseConvertArguments(int argc, const char* const* argv);

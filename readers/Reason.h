@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Stores strReason in *pstrReason when a place for it was given; false, for
+// returning at once.
+bool FailWithReason(std::string* pstrReason, std::string strReason);
+
+// A reason about one line of a plan (numbered from 1), the way every reader
+// says where: LineReason(12, "no WorldPosition element") is
+//   line 12: no WorldPosition element
+std::string LineReason(std::size_t nLine, std::string_view reason);

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/Arguments.h"
+
+namespace {
+
+CConvertArguments Parse(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "routemill-convert");
+    return ParseConvertArguments(int(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(ParseConvertArguments, ConversionsAndBatches)
+{
+    using Paths = std::vector<std::string>;
+    struct Row {
+        const char* name;
+        std::vector<const char*> args;
+        bool bOutputDir;
+        std::string strOutputDir;
+        bool bSvg;
+        std::string strPicture;
+        Paths paths;
+    };
+    const Row rows[] = {
+        {"input and output", {"in.fms", "out.FP"}, false, "", false, "", {"in.fms", "out.FP"}},
+        {"picture first", {"--svg", "p.svg", "in.fms", "out.FP"}, false, "", true, "p.svg", {"in.fms", "out.FP"}},
+        {"picture between the paths", {"in.fms", "--svg", "p.svg", "out.FP"}, false, "", true, "p.svg",
+         {"in.fms", "out.FP"}},
+        {"a picture named like an option", {"--svg", "--help", "in.fms", "out.FP"}, false, "", true, "--help",
+         {"in.fms", "out.FP"}},
+        {"a lone dash is a path", {"-", "out.FP"}, false, "", false, "", {"-", "out.FP"}},
+        {"an empty argument is a path", {"", "out.FP"}, false, "", false, "", {"", "out.FP"}},
+        {"options end at double dash", {"--", "-in.fms", "--svg"}, false, "", false, "", {"-in.fms", "--svg"}},
+        {"a second double dash is a path", {"--", "--", "out.FP"}, false, "", false, "", {"--", "out.FP"}},
+        {"batch", {"-d", "out", "a.fms", "b.pln"}, true, "out", false, "", {"a.fms", "b.pln"}},
+        {"batch, folder joined", {"-dout", "a.fms"}, true, "out", false, "", {"a.fms"}},
+        {"batch, long option", {"--output-dir", "out", "a.fms"}, true, "out", false, "", {"a.fms"}},
+        {"batch, long option joined", {"--output-dir=out", "a.fms"}, true, "out", false, "", {"a.fms"}},
+        {"batch, empty folder joined", {"--output-dir=", "a.fms"}, true, "", false, "", {"a.fms"}},
+        {"the last folder counts", {"-d", "one", "-d", "two", "a.fms"}, true, "two", false, "", {"a.fms"}},
+        // With -d, --svg takes no picture: the next argument is an input, also when -d comes later.
+        {"batch with pictures", {"-d", "out", "--svg", "a.fms"}, true, "out", true, "", {"a.fms"}},
+        {"pictures before the folder", {"--svg", "a.fms", "-d", "out"}, true, "out", true, "", {"a.fms"}},
+        {"pictures before a joined folder", {"--svg", "a.fms", "--output-dir=out"}, true, "out", true, "", {"a.fms"}},
+        {"-d after double dash is an input", {"--svg", "p.svg", "--", "-d", "x"}, false, "", true, "p.svg",
+         {"-d", "x"}},
+        {"a folder named like an option", {"-d", "--svg", "a.fms"}, true, "--svg", false, "", {"a.fms"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CConvertArguments args = Parse(row.args);
+        EXPECT_EQ(args.nAction, CConvertArguments::CONVERT) << args.strError;
+        EXPECT_EQ(args.bOutputDir, row.bOutputDir);
+        EXPECT_EQ(args.strOutputDir, row.strOutputDir);
+        EXPECT_EQ(args.bSvg, row.bSvg);
+        EXPECT_EQ(args.strPicture, row.strPicture);
+        EXPECT_EQ(args.paths, row.paths);
+    }
+}
+
+TEST(ParseConvertArguments, HelpVersionAndMistakes)
+{
+    struct Row {
+        const char* name;
+        std::vector<const char*> args;
+        CConvertArguments::Action nAction;
+        const char* error;  // USAGE_ERROR: the line
+    };
+    const Row rows[] = {
+        {"short help", {"-h"}, CConvertArguments::HELP, ""},
+        {"help after paths", {"a.fms", "b.FP", "c", "--help"}, CConvertArguments::HELP, ""},
+        {"help wins over version", {"--version", "--help"}, CConvertArguments::HELP, ""},
+        {"version", {"--version"}, CConvertArguments::VERSION, ""},
+        {"help after double dash is a path", {"--", "--help"}, CConvertArguments::USAGE_ERROR,
+         "INPUT and OUTPUT are needed"},
+        {"no arguments", {}, CConvertArguments::USAGE_ERROR, "INPUT and OUTPUT are needed"},
+        {"one path", {"in.fms"}, CConvertArguments::USAGE_ERROR, "INPUT and OUTPUT are needed"},
+        {"three paths", {"a", "b", "c"}, CConvertArguments::USAGE_ERROR, "too many arguments"},
+        {"a picture is no path", {"--svg", "p.svg", "in.fms"}, CConvertArguments::USAGE_ERROR,
+         "INPUT and OUTPUT are needed"},
+        {"unknown option", {"--frobnicate", "a", "b"}, CConvertArguments::USAGE_ERROR, "unknown option --frobnicate"},
+        {"unknown option wins over help", {"--help", "-x"}, CConvertArguments::USAGE_ERROR, "unknown option -x"},
+        {"an unknown option is shown escaped", {"--\x1b[2J", "a", "b"}, CConvertArguments::USAGE_ERROR,
+         "unknown option --\\x1B[2J"},
+        {"-d without a folder", {"-d"}, CConvertArguments::USAGE_ERROR, "option -d needs a folder"},
+        {"--output-dir without a folder", {"a.fms", "--output-dir"}, CConvertArguments::USAGE_ERROR,
+         "option --output-dir needs a folder"},
+        {"-d without inputs", {"-d", "."}, CConvertArguments::USAGE_ERROR, "no INPUT given"},
+        {"--svg without a picture", {"a.fms", "b.FP", "--svg"}, CConvertArguments::USAGE_ERROR,
+         "option --svg needs a file name"},
+        {"batch pictures without inputs", {"-d", ".", "--svg"}, CConvertArguments::USAGE_ERROR, "no INPUT given"},
+#ifdef _WIN32
+        {"slash question mark", {"/?"}, CConvertArguments::HELP, ""},
+        {"slash question mark after double dash is a path", {"--", "/?", "b.FP"}, CConvertArguments::CONVERT, ""},
+#else
+        {"slash question mark is a path", {"/?", "b.FP"}, CConvertArguments::CONVERT, ""},
+#endif
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CConvertArguments args = Parse(row.args);
+        EXPECT_EQ(args.nAction, row.nAction);
+        EXPECT_EQ(args.strError, row.error);
+    }
+}
+
+// --help speaks of what this build takes.
+TEST(ConvertUsage, NamesTheOptionsOfThisBuild)
+{
+    const std::string usage = kConvertUsage;
+    EXPECT_TRUE(usage.starts_with("Usage: routemill-convert INPUT OUTPUT\n")) << usage;
+    EXPECT_TRUE(usage.ends_with("(0, 1, 2).\n")) << usage;
+#ifdef _WIN32
+    EXPECT_NE(usage.find("-h, --help, /?"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("DIR\\NAME.FP"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("* and ? stand for"), std::string::npos) << usage;
+#else
+    EXPECT_EQ(usage.find("/?"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("DIR/NAME.FP"), std::string::npos) << usage;
+    EXPECT_EQ(usage.find("* and ?"), std::string::npos) << usage;
+#endif
+}

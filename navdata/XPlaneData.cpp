@@ -111,6 +111,17 @@ bool OpenDataFile(const std::string& strPath, CLineScanner& scanner, CXPlaneFile
         return FailAtLine(strPath, scanner.LineNumber(), "no version number", pstrReason);
     }
     strVersionLine.assign(line);
+    // A flight plan starts alike, "I" then "3 version" or "1100 Version" and
+    // no more; data says what it is after its version ("1100 Version - data
+    // cycle 1710, ..."), and no layout of data is older than 600.
+    const std::size_t nWord = strVersionLine.find("ersion");
+    const bool bBare = nWord == std::string::npos || TrimText(std::string_view(strVersionLine).substr(nWord + 6)).empty();
+    if (header.nVersion < 600 || (header.nVersion == 1100 && bBare)) {
+        if (pstrReason)
+            *pstrReason = LeafName(strPath) + " is not X-Plane navigation data: its version line names no data (a "
+                                              "flight plan?)";
+        return false;
+    }
     // "... data cycle 2401, build ..." or "... DAFIF data cycle 2013.10, ..."
     const std::size_t nCycle = strVersionLine.find("cycle ");
     header.strCycle.clear();

@@ -74,7 +74,8 @@ test-windows: windows
 	@scripts/wine-session ctest --preset windows -j2
 
 # Google Benchmark for the readers, the writer and a million-waypoint
-# conversion (with its peak memory), then routemill-convert against a durable
+# conversion (with its peak memory), and for placing a plan from X-Plane-sized
+# navigation data (first use and with the index cached, and its memory), then routemill-convert against a durable
 # copy of its output, side by side with hyperfine, for one plan and for
 # batches of 4,000 and 8,000 plans; then the dialog's start-up against a bare
 # Qt dialog, on an X display of its own.

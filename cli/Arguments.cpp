@@ -8,6 +8,7 @@
 const char kConvertUsage[] =
     "Usage: routemill-convert INPUT OUTPUT\n"
     "       routemill-convert -d DIR INPUT...\n"
+    "       routemill-convert --list INPUT\n"
     "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
     "\n"
     "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
@@ -18,6 +19,13 @@ const char kConvertUsage[] =
     "                        output. The checks of the plan's points go to standard\n"
     "                        error as \"routemill-convert: INPUT: warning: ...\" and\n"
     "                        leave the exit status as it is\n"
+    "      --navdata PATH    look up the waypoints of plans that name them without\n"
+    "                        coordinates (MSFS 2024) in PATH first: an X-Plane\n"
+    "                        folder, a FlightGear data folder, a Little Navmap\n"
+    "                        database or one data file; may be given more than\n"
+    "                        once. Then the data found on this computer is searched\n"
+    "      --list            print INPUT's waypoints as a table (position, leg,\n"
+    "                        where the position came from) and write nothing\n"
     "  -h, --help, /?        print this help and exit\n"
     "      --version         print the version and exit\n"
     "\n"
@@ -43,6 +51,7 @@ const char kConvertUsage[] =
 const char kConvertUsage[] =
     "Usage: routemill-convert INPUT OUTPUT\n"
     "       routemill-convert -d DIR INPUT...\n"
+    "       routemill-convert --list INPUT\n"
     "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
     "\n"
     "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
@@ -53,6 +62,13 @@ const char kConvertUsage[] =
     "                        output. The checks of the plan's points go to standard\n"
     "                        error as \"routemill-convert: INPUT: warning: ...\" and\n"
     "                        leave the exit status as it is\n"
+    "      --navdata PATH    look up the waypoints of plans that name them without\n"
+    "                        coordinates (MSFS 2024) in PATH first: an X-Plane\n"
+    "                        folder, a FlightGear data folder, a Little Navmap\n"
+    "                        database or one data file; may be given more than\n"
+    "                        once. Then the data found on this computer is searched\n"
+    "      --list            print INPUT's waypoints as a table (position, leg,\n"
+    "                        where the position came from) and write nothing\n"
     "  -h, --help            print this help and exit\n"
     "      --version         print the version and exit\n"
     "\n"
@@ -157,6 +173,17 @@ CConvertArguments ParseConvertArguments(int argc, const char* const* argv)
             }
             args.strOutputDir = value;
             args.bOutputDir = true;
+        } else if (arg == "--navdata" || arg.starts_with("--navdata=")) {
+            if (arg == "--navdata") {
+                if (i + 1 >= argc)
+                    return UsageError("option --navdata needs a folder or file");
+                value = argv[++i];
+            } else {
+                value = arg.substr(std::string_view("--navdata=").size());
+            }
+            args.navDataPaths.emplace_back(value);
+        } else if (arg == "--list") {
+            args.bList = true;
         } else if (arg == "--svg") {
             args.bSvg = true;
             if (!bBatch) {
@@ -170,6 +197,13 @@ CConvertArguments ParseConvertArguments(int argc, const char* const* argv)
     }
     if (bHelp || bVersion) {
         args.nAction = bHelp ? CConvertArguments::HELP : CConvertArguments::VERSION;
+        return args;
+    }
+    if (args.bList) {
+        if (args.bOutputDir || args.bSvg)
+            return UsageError(args.bOutputDir ? "--list writes nothing: no -d" : "--list writes nothing: no --svg");
+        if (args.paths.size() != 1)
+            return UsageError(args.paths.empty() ? "no INPUT given" : "--list takes one INPUT");
         return args;
     }
     if (args.bOutputDir && args.paths.empty())

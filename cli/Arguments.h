@@ -6,6 +6,8 @@
 // The command line of routemill-convert, read before any file is touched:
 //   routemill-convert [--svg PICTURE] INPUT OUTPUT
 //   routemill-convert -d DIR [--svg] INPUT...
+//   routemill-convert --list INPUT
+// each with any number of --navdata PATH.
 // Options and paths may come in any order; "--" ends the options. With -d
 // (anywhere before "--", in any of its spellings: -d DIR, -dDIR,
 // --output-dir DIR, --output-dir=DIR) --svg takes no PICTURE: each output's
@@ -28,7 +30,9 @@ struct CConvertArguments {
     std::string strOutputDir;       // DIR
     bool bSvg = false;              // --svg given
     std::string strPicture;         // --svg PICTURE, without -d
-    std::vector<std::string> paths; // INPUT OUTPUT, or with -d every INPUT
+    std::vector<std::string> paths; // INPUT OUTPUT, or with -d every INPUT, or with --list the INPUT
+    std::vector<std::string> navDataPaths;  // each --navdata PATH, in order
+    bool bList = false;             // --list: print the waypoints, write nothing
     std::string strError;           // USAGE_ERROR: "unknown option --bogus", "INPUT and OUTPUT are needed"
 };
 

@@ -20,9 +20,11 @@
 #include "text/TerminalText.h"
 #include "cli/Wildcards.h"
 #include "convert/ConvertPlan.h"
+#include "convert/NavDataChoice.h"
 #include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
 #include "route/RoutePicture.h"
+#include "route/WaypointList.h"
 #include "text/PathText.h"
 #include "text/SystemError.h"
 #include "route/WriteRouteSvg.h"
@@ -147,10 +149,44 @@ std::vector<std::string> InputFiles(const std::string& strArgument)
     return {strArgument};
 }
 
+// The reader's warnings, one a line: "routemill-convert: INPUT: warning: ...".
+void PrintWarnings(const std::string& strInputFile, const std::string& strWarnings)
+{
+    std::size_t nStart = 0;
+    while (nStart < strWarnings.size()) {
+        std::size_t nEnd = strWarnings.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = strWarnings.size();
+        PrintReason(strInputFile, "warning: " + strWarnings.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+}
+
+// --list: the plan's waypoints as a table on standard output, nothing
+// written; 1 when the plan cannot be read.
+int ListPlan(const std::string& strInputFile, const CNavDataChoice& navData, CResultLines& lines)
+{
+    InputKind nInputKind = INPUT_INVALID;
+    CFlightPlan plan;
+    std::string strReason;
+    std::string strWarning;
+    if (!ReadInputPlan(strInputFile, nInputKind, plan, &strReason, &strWarning, &navData)) {
+        PrintReason(strInputFile, strReason.empty() ? "unknown error" : strReason);
+        return CONVERT_READ_ERROR;
+    }
+    const CRouteMeasure measure = MeasureRoute(plan);
+    lines.Write(WaypointTableText(ListWaypoints(plan, measure.findings)));
+    lines.Flush();
+    PrintWarnings(strInputFile, strWarning);
+    for (const CRouteFinding& finding : measure.findings)
+        PrintReason(strInputFile, "warning: " + finding.strText);
+    return 0;
+}
+
 // One conversion, its two lines (prefixed by prefix) and its reason.
 class CConverter {
 public:
-    explicit CConverter(CResultLines& lines) : m_lines(lines) {}
+    CConverter(CResultLines& lines, CNavDataChoice navData) : m_lines(lines), m_navData(std::move(navData)) {}
 
     // picture: where to draw the route as well; empty for no picture. The
     // input is opened once: the FP and the picture come from the plan that
@@ -162,7 +198,7 @@ public:
         CFlightPlan plan;
         std::string strReadReason;
         std::string strWarning;
-        const bool bRead = ReadInputPlan(strInputFile, nInputKind, plan, &strReadReason, &strWarning);
+        const bool bRead = ReadInputPlan(strInputFile, nInputKind, plan, &strReadReason, &strWarning, &m_navData);
         ConvertResult result;
         std::string strReason;
         std::string strReasonPath;
@@ -185,8 +221,7 @@ public:
         m_lines.Print(prefix, InputStatusText(nInputKind));
         m_lines.Print(prefix, ConvertResultText(result));
         m_lines.Flush();
-        if (!strWarning.empty())
-            PrintReason(strInputFile, "warning: " + strWarning);
+        PrintWarnings(strInputFile, strWarning);
         if (result != CONVERT_SUCCESS)
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
         if (!picture.IsEmpty() && result != CONVERT_READ_ERROR) {
@@ -231,7 +266,8 @@ private:
     }
 
     CResultLines& m_lines;
-    CFileIdentitySet m_written;  // the files this run wrote
+    const CNavDataChoice m_navData;  // where points named without coordinates are looked up
+    CFileIdentitySet m_written;      // the files this run wrote
 };
 
 }  // namespace
@@ -257,8 +293,21 @@ static int Main(int argc, char** argv)
         return lines.Finish() ? 0 : kExitStdout;
     }
 
+    // Plans that name their points without coordinates: the data named, then what is on this computer.
+    const CNavDataChoice navData{args.navDataPaths, true};
+    if (args.bList) {
+        const std::vector<std::string> inputs = InputFiles(args.paths[0]);
+        if (inputs.size() != 1) {
+            if (inputs.size() > 1)
+                PrintError(args.paths[0] + " matches " + std::to_string(inputs.size()) + " files; --list takes one");
+            return inputs.empty() ? CONVERT_READ_ERROR : kExitUsage;
+        }
+        const int nStatus = ListPlan(inputs[0], navData, lines);
+        return lines.Finish() ? nStatus : kExitStdout;
+    }
+
     int nExitStatus = 0;
-    CConverter converter(lines);
+    CConverter converter(lines, navData);
     if (!args.bOutputDir) {
         const std::vector<std::string> inputs = InputFiles(args.paths[0]);
         if (inputs.size() > 1) {

@@ -83,6 +83,67 @@ target_compile_definitions(routemill_tinyxml PUBLIC TIXML_USE_STL)
 target_include_directories(routemill_tinyxml SYSTEM PUBLIC ${ROUTEMILL_TINYXML_SOURCE_DIR})
 set(ROUTEMILL_TINYXML_LIBRARY routemill_tinyxml)
 
+# SQLite, for Little Navmap's databases: Debian's source package, whose tree
+# makes the one-file amalgamation (sqlite3.c) with its own tools, built by the
+# build machine's compiler and run with tclsh. Compiled as a static library with
+# SQLite's thread-safe default and no loadable extensions.
+enable_language(C)
+set(ROUTEMILL_SQLITE_SOURCE_DIR "${PROJECT_BINARY_DIR}/deps/sqlite3" CACHE PATH
+    "SQLite 3 source tree (Debian's sqlite3 source package) for the Windows build")
+set(ROUTEMILL_SQLITE_AMALGAMATION_DIR "${PROJECT_BINARY_DIR}/deps/sqlite3-amalgamation" CACHE PATH
+    "Where the SQLite amalgamation (sqlite3.c, sqlite3.h) is made, or already is")
+if(NOT EXISTS "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/sqlite3.c")
+    if(NOT EXISTS "${ROUTEMILL_SQLITE_SOURCE_DIR}/src/sqlite.h.in")
+        get_filename_component(routemill_deps_dir "${ROUTEMILL_SQLITE_SOURCE_DIR}" DIRECTORY)
+        message(STATUS "Fetching Debian's sqlite3 source into ${routemill_deps_dir}")
+        execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source sqlite3 src/sqlite.h.in
+            "${routemill_deps_dir}" RESULT_VARIABLE routemill_fetch_result)
+        if(NOT routemill_fetch_result EQUAL 0)
+            message(FATAL_ERROR "No SQLite source in ${ROUTEMILL_SQLITE_SOURCE_DIR}")
+        endif()
+    endif()
+    message(STATUS "Making the SQLite amalgamation in ${ROUTEMILL_SQLITE_AMALGAMATION_DIR}")
+    file(MAKE_DIRECTORY "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env CC=cc "${ROUTEMILL_SQLITE_SOURCE_DIR}/configure" --disable-tcl
+            OUTPUT_FILE "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/configure.log"
+            ERROR_FILE "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/configure.log"
+            WORKING_DIRECTORY "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}" RESULT_VARIABLE routemill_sqlite_result)
+    if(routemill_sqlite_result EQUAL 0)
+        execute_process(COMMAND make sqlite3.c OUTPUT_FILE "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/make.log"
+            ERROR_FILE "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/make.log"
+            WORKING_DIRECTORY "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}" RESULT_VARIABLE routemill_sqlite_result)
+    endif()
+    if(NOT routemill_sqlite_result EQUAL 0 OR NOT EXISTS "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/sqlite3.c")
+        message(FATAL_ERROR "The SQLite amalgamation was not made (needs cc, make and tclsh: "
+            "scripts/install-deps --windows); see ${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/*.log")
+    endif()
+endif()
+add_library(routemill_sqlite STATIC "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}/sqlite3.c")
+target_compile_definitions(routemill_sqlite PRIVATE SQLITE_THREADSAFE=1 SQLITE_OMIT_LOAD_EXTENSION)
+target_include_directories(routemill_sqlite SYSTEM INTERFACE "${ROUTEMILL_SQLITE_AMALGAMATION_DIR}")
+set(ROUTEMILL_SQLITE_LIBRARY routemill_sqlite)
+
+# zlib, for FlightGear's compressed data: Debian's source package, as a static
+# library of its own sources.
+set(ROUTEMILL_ZLIB_SOURCE_DIR "${PROJECT_BINARY_DIR}/deps/zlib" CACHE PATH
+    "zlib source tree (Debian's zlib source package) for the Windows build")
+if(NOT EXISTS "${ROUTEMILL_ZLIB_SOURCE_DIR}/zlib.h")
+    get_filename_component(routemill_deps_dir "${ROUTEMILL_ZLIB_SOURCE_DIR}" DIRECTORY)
+    message(STATUS "Fetching Debian's zlib source into ${routemill_deps_dir}")
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/fetch-debian-source zlib zlib.h "${routemill_deps_dir}"
+        RESULT_VARIABLE routemill_fetch_result)
+    if(NOT routemill_fetch_result EQUAL 0 OR NOT EXISTS "${ROUTEMILL_ZLIB_SOURCE_DIR}/zlib.h")
+        message(FATAL_ERROR "No zlib source in ${ROUTEMILL_ZLIB_SOURCE_DIR}")
+    endif()
+endif()
+add_library(routemill_zlib STATIC)
+foreach(name IN ITEMS adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate
+                      inftrees trees uncompr zutil)
+    target_sources(routemill_zlib PRIVATE "${ROUTEMILL_ZLIB_SOURCE_DIR}/${name}.c")
+endforeach()
+target_include_directories(routemill_zlib SYSTEM PUBLIC "${ROUTEMILL_ZLIB_SOURCE_DIR}")
+set(ROUTEMILL_ZLIB_LIBRARY routemill_zlib)
+
 # GoogleTest from source (Debian's googletest package: /usr/src/googletest),
 # built with the same compiler. Test programs are found by running them, so
 # under wine that happens when ctest runs, in its throw-away prefix.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <istream>
 
+#include "convert/NavDataChoice.h"
 #include "model/FlightPlan.h"
 #include "readers/DescribeRefusedInput.h"
 #include "readers/DetectInputKind.h"
@@ -29,10 +30,26 @@ bool ReadPlanText(InputKind nInputKind, CFlightPlan& plan, std::istream& stream,
     }
 }
 
+// After reading: the points the plan names without coordinates (MSFS 2024)
+// placed from navigation data, never written as 0, 0; what the FP file
+// leaves out told. The warnings go one a line after the reader's own.
+bool PlaceAndTell(CFlightPlan& plan, const CNavDataChoice* pNavData, std::string* pstrReason, std::string* pstrWarning)
+{
+    std::vector<std::string> warnings;
+    if (!PlaceWaypoints(plan, pNavData ? *pNavData : CNavDataChoice(), pstrReason, &warnings))
+        return false;
+    if (const std::string strLeftOut = LeftOutWarning(plan); !strLeftOut.empty())
+        warnings.push_back(strLeftOut);
+    if (pstrWarning)
+        for (const std::string& strLine : warnings)
+            *pstrWarning += (pstrWarning->empty() ? "" : "\n") + strLine;
+    return true;
+}
+
 }  // namespace
 
 bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan, std::string* pstrReason,
-                   std::string* pstrWarning)
+                   std::string* pstrWarning, const CNavDataChoice* pNavData)
 {
     if (pstrWarning)
         pstrWarning->clear();
@@ -52,24 +69,27 @@ bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlig
             *pstrReason = DescribeRefusedInput(stream);
         return false;
     }
-    return ReadPlanText(nInputKind, plan, stream, pstrReason, pstrWarning);
+    return ReadPlanText(nInputKind, plan, stream, pstrReason, pstrWarning) &&
+           PlaceAndTell(plan, pNavData, pstrReason, pstrWarning);
 }
 
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
-                    std::string* pstrWarning)
+                    std::string* pstrWarning, const CNavDataChoice* pNavData)
 {
     if (pstrWarning)
         pstrWarning->clear();
+    bool bRead = false;
     switch (nInputKind) {
-    case INPUT_FS9: return ReadFs9Plan(plan, strInputFile, pstrReason);
-    case INPUT_FSX: return ReadFsxPlan(plan, strInputFile, pstrReason);
-    case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile, pstrReason);
-    case INPUT_XPLANE11: return ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning);
+    case INPUT_FS9: bRead = ReadFs9Plan(plan, strInputFile, pstrReason); break;
+    case INPUT_FSX: bRead = ReadFsxPlan(plan, strInputFile, pstrReason); break;
+    case INPUT_XPLANE: bRead = ReadXPlanePlan(plan, strInputFile, pstrReason); break;
+    case INPUT_XPLANE11: bRead = ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning); break;
     default:
         if (pstrReason)
             *pstrReason = nInputKind == INPUT_INVALID ? DescribeRefusedInput(strInputFile) : "no input file chosen";
         return false;
     }
+    return bRead && PlaceAndTell(plan, pNavData, pstrReason, pstrWarning);
 }
 
 ConvertResult ConvertFlightPlan(InputKind nInputKind, const std::string& strInputFile, const std::string& strOutputFile,
@@ -102,4 +122,15 @@ const char* InputStatusText(InputKind nInputKind)
     case INPUT_XPLANE11: return "X-Plane 11/12 input flight plan file detected";
     default: return nullptr;
     }
+}
+
+std::string LeftOutWarning(const CFlightPlan& plan)
+{
+    const std::vector<std::string>& items = plan.m_leftOut;
+    if (items.empty())
+        return {};
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text + (items.size() == 1 ? " is" : " are") + " not in the FP file";
 }

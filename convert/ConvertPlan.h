@@ -5,6 +5,7 @@
 #include "model/InputKind.h"
 
 class CFlightPlan;
+struct CNavDataChoice;
 
 enum ConvertResult {
     CONVERT_SUCCESS,      // read and written
@@ -18,8 +19,13 @@ enum ConvertResult {
 // user should know (an X-Plane 11/12 count left too high) gives true and
 // that in *pstrWarning, which is otherwise left empty:
 //   NUMENR announces 11 entries, the route ends at the destination after 9
+// Several such lines are separated by "\n". Waypoints a plan names without
+// coordinates (MSFS 2024) are placed from the navigation data *pNavData
+// chooses (nullptr: the data found on this computer), which fails the read
+// when a point cannot be placed; the warnings then say where they came from.
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile,
-                    std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr);
+                    std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
+                    const CNavDataChoice* pNavData = nullptr);
 
 // Reads the plan in strInputFile from one opening of the file: its kind told
 // from its first lines (as DetectInputKind does) into nInputKind, then the
@@ -27,10 +33,11 @@ bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& 
 // detected is what is read, also when the file is saved anew meanwhile.
 // False, with why in *pstrReason (when given), when the file cannot be
 // opened or is no plan (nInputKind INPUT_INVALID; the reason is
-// DescribeRefusedInput's), or when the reader fails. *pstrWarning as for
-// ReadFlightPlan.
+// DescribeRefusedInput's), or when the reader fails. *pstrWarning and
+// *pNavData as for ReadFlightPlan: a plan is placed before it is given.
 bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan,
-                   std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr);
+                   std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
+                   const CNavDataChoice* pNavData = nullptr);
 
 // One whole conversion: reads strInputFile as nInputKind (detected earlier by
 // the caller) and, only when that succeeded, writes the FP plan file. On
@@ -47,3 +54,8 @@ const char* ConvertResultText(ConvertResult result);
 // The status line for an input kind, such as "FS9 input flight plan file
 // detected"; nullptr for a value outside INPUT_NONE to INPUT_XPLANE11.
 const char* InputStatusText(InputKind nInputKind);
+
+// What the plan holds that the FP file cannot, as one warning; empty when
+// nothing is left out:
+//   the departure ANEK3F from runway 25C, the arrival BETO1A and the RNAV approach 26L are not in the FP file
+std::string LeftOutWarning(const CFlightPlan& plan);

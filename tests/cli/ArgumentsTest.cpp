@@ -95,6 +95,15 @@ TEST(ParseConvertArguments, HelpVersionAndMistakes)
         {"--svg without a picture", {"a.fms", "b.FP", "--svg"}, CConvertArguments::USAGE_ERROR,
          "option --svg needs a file name"},
         {"batch pictures without inputs", {"-d", ".", "--svg"}, CConvertArguments::USAGE_ERROR, "no INPUT given"},
+        {"--navdata without a path", {"a.fms", "b.FP", "--navdata"}, CConvertArguments::USAGE_ERROR,
+         "option --navdata needs a folder or file"},
+        {"--list without an input", {"--list"}, CConvertArguments::USAGE_ERROR, "no INPUT given"},
+        {"--list of two inputs", {"--list", "a.fms", "b.pln"}, CConvertArguments::USAGE_ERROR,
+         "--list takes one INPUT"},
+        {"--list in a batch", {"--list", "-d", ".", "a.fms"}, CConvertArguments::USAGE_ERROR,
+         "--list writes nothing: no -d"},
+        {"--list with a picture", {"--list", "--svg", "p.svg", "a.fms"}, CConvertArguments::USAGE_ERROR,
+         "--list writes nothing: no --svg"},
 #ifdef _WIN32
         {"slash question mark", {"/?"}, CConvertArguments::HELP, ""},
         {"slash question mark after double dash is a path", {"--", "/?", "b.FP"}, CConvertArguments::CONVERT, ""},
@@ -107,6 +116,36 @@ TEST(ParseConvertArguments, HelpVersionAndMistakes)
         const CConvertArguments args = Parse(row.args);
         EXPECT_EQ(args.nAction, row.nAction);
         EXPECT_EQ(args.strError, row.error);
+    }
+}
+
+// Navigation data named on the command line, in order, and the waypoint list.
+TEST(ParseConvertArguments, NavigationDataAndList)
+{
+    struct Row {
+        const char* name;
+        std::vector<const char*> args;
+        std::vector<std::string> navData;
+        bool bList;
+        std::vector<std::string> paths;
+    };
+    const Row rows[] = {
+        {"one folder", {"--navdata", "/x/X-Plane 12", "a.pln", "b.FP"}, {"/x/X-Plane 12"}, false, {"a.pln", "b.FP"}},
+        {"several, in order", {"a.pln", "--navdata", "one", "b.FP", "--navdata=two"}, {"one", "two"}, false,
+         {"a.pln", "b.FP"}},
+        {"in a batch", {"-d", "out", "--navdata", "db.sqlite", "a.pln"}, {"db.sqlite"}, false, {"a.pln"}},
+        {"a path named like an option", {"--navdata", "--list", "a.pln", "b.FP"}, {"--list"}, false,
+         {"a.pln", "b.FP"}},
+        {"list", {"--list", "a.pln"}, {}, true, {"a.pln"}},
+        {"list with data", {"a.pln", "--navdata", "xp", "--list"}, {"xp"}, true, {"a.pln"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CConvertArguments args = Parse(row.args);
+        EXPECT_EQ(args.nAction, CConvertArguments::CONVERT) << args.strError;
+        EXPECT_EQ(args.navDataPaths, row.navData);
+        EXPECT_EQ(args.bList, row.bList);
+        EXPECT_EQ(args.paths, row.paths);
     }
 }
 

@@ -53,5 +53,9 @@ set(routemill_programs $<TARGET_FILE:routemill-convert>)
 if(TARGET routemill)
     list(APPEND routemill_programs $<TARGET_FILE:routemill>)
 endif()
+# SQLite, which the programs will link, stays inside too.
+if(TARGET routemill_navdata_tests)
+    list(APPEND routemill_programs $<TARGET_FILE:routemill_navdata_tests>)
+endif()
 add_test(NAME programs_import_only_windows_dlls
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-imports ${CMAKE_OBJDUMP} ${routemill_programs})

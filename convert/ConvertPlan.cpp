@@ -16,7 +16,17 @@ bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& 
         pstrWarning->clear();
     switch (nInputKind) {
     case INPUT_FS9: return ReadFs9Plan(plan, strInputFile, pstrReason);
-    case INPUT_FSX: return ReadFsxPlan(plan, strInputFile, pstrReason);
+    case INPUT_FSX:
+        if (!ReadFsxPlan(plan, strInputFile, pstrReason))
+            return false;
+        // Points named without coordinates are never written as 0, 0.
+        if (HasUnplacedWaypoints(plan)) {
+            if (pstrReason)
+                *pstrReason = "the plan names its waypoints without coordinates (as MSFS 2024 saves them), and no "
+                              "navigation data was searched";
+            return false;
+        }
+        return true;
     case INPUT_XPLANE: return ReadXPlanePlan(plan, strInputFile, pstrReason);
     case INPUT_XPLANE11: return ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning);
     default:
@@ -56,4 +66,15 @@ const char* InputStatusText(InputKind nInputKind)
     case INPUT_XPLANE11: return "X-Plane 11/12 input flight plan file detected";
     default: return nullptr;
     }
+}
+
+std::string LeftOutWarning(const CFlightPlan& plan)
+{
+    const std::vector<std::string>& items = plan.m_leftOut;
+    if (items.empty())
+        return {};
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text + (items.size() == 1 ? " is" : " are") + " not in the FP file";
 }

@@ -36,3 +36,8 @@ const char* ConvertResultText(ConvertResult result);
 // The status line for an input kind, such as "FS9 input flight plan file
 // detected"; nullptr for a value outside INPUT_NONE to INPUT_XPLANE11.
 const char* InputStatusText(InputKind nInputKind);
+
+// What the plan holds that the FP file cannot, as one warning; empty when
+// nothing is left out:
+//   the departure ANEK3F from runway 25C, the arrival BETO1A and the RNAV approach 26L are not in the FP file
+std::string LeftOutWarning(const CFlightPlan& plan);

@@ -48,22 +48,139 @@ std::string WaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, co
            (id ? " (" + QuoteText(id) + ")" : std::string(" (no id)"));
 }
 
-// A waypoint without a position and without an id is what MSFS 2024 writes:
-// it names the fix in ICAO/ICAOIdent and leaves the coordinates out, and no
-// reader can make them up. Told in a pilot's words, with what to do:
-//   line 21: waypoint 1 (NEKLO) has no coordinates: plans saved for MSFS 2024 ...
-std::string NoCoordinatesText(const TiXmlElement* atcWaypoint, std::size_t nIndex)
+// Text escaped as in any reason, without the quotes around it.
+std::string Unquoted(const std::string& text, std::size_t nMaxBytes)
+{
+    const std::string strQuoted = QuoteText(text, nMaxBytes);
+    return strQuoted.substr(1, strQuoted.size() - 2);
+}
+
+// The text of an element's first child element of that name; empty when
+// there is none.
+std::string ChildText(const TiXmlElement* element, const char* name)
+{
+    const TiXmlElement* child = element ? element->FirstChildElement(name) : nullptr;
+    return child ? FirstChildValue(child) : std::string();
+}
+
+// What an MSFS 2024 waypoint is named by, for a lookup in navigation data:
+//   <ATCWaypointType>Intersection</ATCWaypointType>
+//   <ICAO><ICAORegion>ED</ICAORegion><ICAOIdent>ROKIL</ICAOIdent><ICAOAirport>EDDF</ICAOAirport></ICAO>
+CWaypointKey ReadWaypointKey(const TiXmlElement* atcWaypoint)
+{
+    const TiXmlElement* icao = atcWaypoint->FirstChildElement("ICAO");
+    return {ChildText(icao, "ICAOIdent"), ChildText(atcWaypoint, "ATCWaypointType"), ChildText(icao, "ICAORegion"),
+            ChildText(icao, "ICAOAirport")};
+}
+
+// "waypoint 2 (NEKLO)", a waypoint named by its ICAOIdent, escaped as in any
+// reason, without the quotes around it.
+std::string KeyedWaypointText(const TiXmlElement* atcWaypoint, std::size_t nIndex, const std::string& strIdent)
 {
     std::string text = "line " + std::to_string(atcWaypoint->Row()) + ": waypoint " + std::to_string(nIndex);
-    const TiXmlElement* icao = atcWaypoint->FirstChildElement("ICAO");
-    const TiXmlElement* ident = icao ? icao->FirstChildElement("ICAOIdent") : nullptr;
-    if (const std::string strIdent = ident ? FirstChildValue(ident) : std::string(); !strIdent.empty()) {
-        // Escaped as in any reason, without the quotes around it.
-        const std::string strQuoted = QuoteText(strIdent, 40);
-        text += " (" + strQuoted.substr(1, strQuoted.size() - 2) + ")";
+    if (!strIdent.empty())
+        text += " (" + Unquoted(strIdent, 40) + ")";
+    return text;
+}
+
+// The kinds of point that navigation data holds.
+bool IsLookedUpType(const std::string& strType)
+{
+    return strType == "Intersection" || strType == "VOR" || strType == "NDB" || strType == "Airport";
+}
+
+// "25C" from <RunwayNumberFP>25</RunwayNumberFP><RunwayDesignatorFP>CENTER</RunwayDesignatorFP>.
+std::string RunwayText(const TiXmlElement* details)
+{
+    std::string text = ChildText(details, "RunwayNumberFP");
+    const std::string strDesignator = ChildText(details, "RunwayDesignatorFP");
+    if (text.empty() || strDesignator.empty() || strDesignator == "NONE")
+        return text;
+    if (strDesignator == "LEFT" || strDesignator == "RIGHT" || strDesignator == "CENTER" || strDesignator == "WATER")
+        return text + strDesignator[0];
+    return text + strDesignator;
+}
+
+// What MSFS 2024 keeps of the procedures, which the FP file cannot hold:
+//   <DepartureDetails><RunwayNumberFP>25</RunwayNumberFP><RunwayDesignatorFP>CENTER</RunwayDesignatorFP>
+//     <DepartureFP>ANEK3F</DepartureFP></DepartureDetails>
+//   <ArrivalDetails>...<ArrivalFP>BETO1A</ArrivalFP></ArrivalDetails>
+//   <ApproachDetails><ApproachTypeFP>RNAV</ApproachTypeFP><RunwayNumberFP>26</RunwayNumberFP>...
+// each told as "the departure ANEK3F from runway 25C", "the arrival BETO1A",
+// "the RNAV approach 26L".
+void ReadLeftOutProcedures(const TiXmlElement* flightPlan, std::vector<std::string>& leftOut)
+{
+    const auto transition = [](const TiXmlElement* details) {
+        const std::string strTransition = ChildText(details, "TransitionFP");
+        return strTransition.empty() ? std::string() : " with the transition " + Unquoted(strTransition, 40);
+    };
+    if (const TiXmlElement* departure = flightPlan->FirstChildElement("DepartureDetails")) {
+        const std::string strName = ChildText(departure, "DepartureFP");
+        const std::string strRunway = RunwayText(departure);
+        if (!strName.empty())
+            leftOut.push_back("the departure " + Unquoted(strName, 40) + transition(departure) +
+                              (strRunway.empty() ? "" : " from runway " + Unquoted(strRunway, 40)));
+        else if (!strRunway.empty())
+            leftOut.push_back("the departure runway " + Unquoted(strRunway, 40));
     }
-    return text + " has no coordinates: plans saved for MSFS 2024 leave them out; save or export the plan for "
-                  "MSFS 2020, FSX or X-Plane, which keep them";
+    if (const TiXmlElement* arrival = flightPlan->FirstChildElement("ArrivalDetails")) {
+        if (const std::string strName = ChildText(arrival, "ArrivalFP"); !strName.empty())
+            leftOut.push_back("the arrival " + Unquoted(strName, 40) + transition(arrival));
+    }
+    if (const TiXmlElement* approach = flightPlan->FirstChildElement("ApproachDetails")) {
+        const std::string strType = ChildText(approach, "ApproachTypeFP");
+        const std::string strSuffix = ChildText(approach, "SuffixFP");
+        const std::string strRunway = RunwayText(approach);
+        if (!strType.empty() || !strRunway.empty())
+            leftOut.push_back("the " + (strType.empty() ? std::string() : Unquoted(strType, 40) + " ") +
+                              (strSuffix.empty() ? std::string() : Unquoted(strSuffix, 40) + " ") + "approach" +
+                              (strRunway.empty() ? "" : " " + Unquoted(strRunway, 40)) + transition(approach));
+    }
+}
+
+// An MSFS 2024 plan leaves out the airports as waypoints: they come first and
+// last from DepartureID and DestinationID (placed from DepartureLLA or
+// DestinationLLA when the plan has them, else looked up), unless the route
+// already starts or ends there.
+bool AddAirportWaypoints(CFlightPlan& plan, const TiXmlElement* flightPlan, std::string* pstrReason)
+{
+    const auto airport = [&](const std::string& strIdent, const char* positionName,
+                             std::unique_ptr<CWaypoint>& waypoint) {
+        waypoint = std::make_unique<CWaypoint>();
+        waypoint->m_strName = strIdent;
+        waypoint->m_key = {strIdent, "Airport", "", ""};
+        const TiXmlElement* position = flightPlan->FirstChildElement(positionName);
+        if (!position) {
+            waypoint->m_bPlaced = false;
+            return true;
+        }
+        const std::string strPosition = FirstChildValue(position);
+        const std::vector<std::string> fields = SplitFields(strPosition, ',');
+        std::string strProblem = "has " + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                                 "; a position needs at least 2";
+        if (fields.size() >= 2 && waypoint->SetFromText(strIdent, fields[0], fields[1], &strProblem))
+            return true;
+        return FailWithReason(pstrReason, "line " + std::to_string(position->Row()) + ": " + positionName + " " +
+                                              QuoteText(strPosition) + ": " + strProblem);
+    };
+    const auto names = [](const CWaypoint& waypoint, const std::string& strIdent) {
+        return waypoint.m_strName == strIdent || waypoint.m_key.strIdent == strIdent;
+    };
+    std::unique_ptr<CWaypoint> departure;
+    std::unique_ptr<CWaypoint> destination;
+    if (!plan.m_strDeparture.empty() &&
+        (plan.m_waypoints.empty() || !names(*plan.m_waypoints.front(), plan.m_strDeparture)) &&
+        !airport(plan.m_strDeparture, "DepartureLLA", departure))
+        return false;
+    if (!plan.m_strDestination.empty() &&
+        (plan.m_waypoints.empty() || !names(*plan.m_waypoints.back(), plan.m_strDestination)) &&
+        !airport(plan.m_strDestination, "DestinationLLA", destination))
+        return false;
+    if (departure)
+        plan.m_waypoints.insert(plan.m_waypoints.begin(), std::move(departure));
+    if (destination)
+        plan.m_waypoints.push_back(std::move(destination));
+    return true;
 }
 
 bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::string* pstrReason)
@@ -97,11 +214,37 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
         const char* id = atcWaypoint->Attribute("id");  // a C string too: cut at a NUL
         if (const std::string strProblem = ControlCharacterProblem(id ? id : ""); !strProblem.empty())
             return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": the id " + strProblem);
+        // MSFS 2024 names a waypoint by its ICAOIdent, without an id.
+        CWaypointKey key = ReadWaypointKey(atcWaypoint);
+        const std::string strName = id ? std::string(id) : key.strIdent;
+        for (const std::string* pstrText : {&key.strIdent, &key.strRegion, &key.strAirport, &key.strType})
+            if (const std::string strProblem = ControlCharacterProblem(*pstrText); !strProblem.empty())
+                return FailWithReason(pstrReason, KeyedWaypointText(atcWaypoint, nIndex, "") + ": the ICAO name " +
+                                                      QuoteText(*pstrText) + " " + strProblem);
         const TiXmlElement* position = atcWaypoint->FirstChildElement("WorldPosition");
-        if (!position && !id)
-            return FailWithReason(pstrReason, NoCoordinatesText(atcWaypoint, nIndex));
-        if (!position)
-            return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": no WorldPosition element");
+        if (!position) {
+            // Without coordinates: a point of the navigation data, looked up
+            // by its name after reading.
+            if (key.strIdent.empty() && id)
+                return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": no WorldPosition element");
+            if (key.strIdent.empty())
+                return FailWithReason(pstrReason, KeyedWaypointText(atcWaypoint, nIndex, "") +
+                                                      " has no coordinates and no ICAOIdent to find it by");
+            if (key.strType == "User")
+                return FailWithReason(pstrReason, KeyedWaypointText(atcWaypoint, nIndex, strName) +
+                                                      " is a user waypoint without coordinates");
+            if (!IsLookedUpType(key.strType))
+                return FailWithReason(pstrReason,
+                                      KeyedWaypointText(atcWaypoint, nIndex, strName) + " has no coordinates, and its type " +
+                                          QuoteText(key.strType) +
+                                          " is none that navigation data holds (Intersection, VOR, NDB, Airport)");
+            auto waypoint = std::make_unique<CWaypoint>();
+            waypoint->m_strName = strName;
+            waypoint->m_key = std::move(key);
+            waypoint->m_bPlaced = false;
+            plan.m_waypoints.push_back(std::move(waypoint));
+            continue;
+        }
         const std::string strPosition = FirstChildValue(position);
         const std::vector<std::string> fields = SplitFields(strPosition, ',');
         if (fields.size() < 2)
@@ -111,10 +254,20 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
                                                   "; a position needs at least 2");
         auto waypoint = std::make_unique<CWaypoint>();
         std::string strProblem;
-        if (!waypoint->SetFromText(id ? id : "", fields[0], fields[1], &strProblem))
+        if (!waypoint->SetFromText(strName, fields[0], fields[1], &strProblem))
             return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": " + strProblem);
+        waypoint->m_key = std::move(key);
         plan.m_waypoints.push_back(std::move(waypoint));
     }
+    ReadLeftOutProcedures(flightPlan, plan.m_leftOut);
+    // A plan of MSFS 2024 that names its points without coordinates, or whose
+    // route is only procedures, flies from its departure airport to its
+    // destination airport.
+    const bool bOnlyProcedures = nIndex == 1 && (flightPlan->FirstChildElement("DepartureDetails") ||
+                                                 flightPlan->FirstChildElement("ArrivalDetails") ||
+                                                 flightPlan->FirstChildElement("ApproachDetails"));
+    if (HasUnplacedWaypoints(plan) || bOnlyProcedures)
+        return AddAirportWaypoints(plan, flightPlan, pstrReason);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "Utf16Text.h"
 #include "convert/ConvertPlan.h"
+#include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
 
 namespace {
@@ -139,6 +140,31 @@ TEST(ConvertFlightPlan, PlansOfPlanningTools)
     EXPECT_EQ(reason, "line 14: the file ends after 8 of the 11 entries that NUMENR on line 6 announces; it may be "
                       "cut short");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("cut.FP")));
+}
+
+}  // namespace
+
+namespace {
+
+// One warning names everything the FP file leaves out, as a sentence.
+TEST(LeftOutWarning, ListsWhatIsLeftOut)
+{
+    struct {
+        std::vector<std::string> leftOut;
+        const char* warning;
+    } const rows[] = {
+        {{}, ""},
+        {{"the arrival BETO1A"}, "the arrival BETO1A is not in the FP file"},
+        {{"the departure ANEK3F from runway 25C", "the arrival BETO1A"},
+         "the departure ANEK3F from runway 25C and the arrival BETO1A are not in the FP file"},
+        {{"the departure ANEK3F from runway 25C", "the arrival BETO1A", "the RNAV approach 26L"},
+         "the departure ANEK3F from runway 25C, the arrival BETO1A and the RNAV approach 26L are not in the FP file"},
+    };
+    for (const auto& row : rows) {
+        CFlightPlan plan;
+        plan.m_leftOut = row.leftOut;
+        EXPECT_EQ(LeftOutWarning(plan), row.warning);
+    }
 }
 
 }  // namespace

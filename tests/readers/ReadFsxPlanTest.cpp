@@ -198,17 +198,20 @@ TEST(ReadFsxPlan, UnreadableWaypointFailsTheRead)
     } const rows[] = {
         {"no WorldPosition", "<ATCWaypoint id=\"B\"><ATCWaypointType>User</ATCWaypointType></ATCWaypoint>",
          start + "no WorldPosition element"},
-        {"no WorldPosition and no id, as MSFS 2024 saves it",
-         "<ATCWaypoint><ATCWaypointType>Intersection</ATCWaypointType><ICAO><ICAORegion>ED</ICAORegion>"
-         "<ICAOIdent>NEKLO</ICAOIdent></ICAO></ATCWaypoint>",
-         "line 7: waypoint 2 (NEKLO) has no coordinates: plans saved for MSFS 2024 leave them out; save or export "
-         "the plan for MSFS 2020, FSX or X-Plane, which keep them"},
         {"no WorldPosition, no id and no ICAOIdent", "<ATCWaypoint><ICAO></ICAO></ATCWaypoint>",
-         "line 7: waypoint 2 has no coordinates: plans saved for MSFS 2024 leave them out; save or export "
-         "the plan for MSFS 2020, FSX or X-Plane, which keep them"},
-        {"ICAOIdent escaped", "<ATCWaypoint><ICAO><ICAOIdent>NE\x1B[2J</ICAOIdent></ICAO></ATCWaypoint>",
-         "line 7: waypoint 2 (NE\\x1B[2J) has no coordinates: plans saved for MSFS 2024 leave them out; save or "
-         "export the plan for MSFS 2020, FSX or X-Plane, which keep them"},
+         "line 7: waypoint 2 has no coordinates and no ICAOIdent to find it by"},
+        {"a user waypoint without WorldPosition",
+         "<ATCWaypoint><ATCWaypointType>User</ATCWaypointType><ICAO><ICAOIdent>USR01</ICAOIdent></ICAO></ATCWaypoint>",
+         "line 7: waypoint 2 (USR01) is a user waypoint without coordinates"},
+        {"no WorldPosition and a type navigation data does not hold",
+         "<ATCWaypoint><ATCWaypointType>ATC</ATCWaypointType><ICAO><ICAOIdent>NEKLO</ICAOIdent></ICAO></ATCWaypoint>",
+         "line 7: waypoint 2 (NEKLO) has no coordinates, and its type \"ATC\" is none that navigation data holds "
+         "(Intersection, VOR, NDB, Airport)"},
+        {"ICAOIdent with a control character",
+         "<ATCWaypoint><ATCWaypointType>Intersection</ATCWaypointType><ICAO><ICAOIdent>NE\x1B[2J</ICAOIdent></ICAO>"
+         "</ATCWaypoint>",
+         "line 7: waypoint 2: the ICAO name \"NE\\x1B[2J\" holds the control character \\x1B, which an FP file cannot "
+         "hold"},
         {"empty WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition></WorldPosition></ATCWaypoint>",
          start + "WorldPosition \"\" has 0 fields; a position needs at least 2"},
         {"blank WorldPosition", "<ATCWaypoint id=\"B\"><WorldPosition>  \n  </WorldPosition></ATCWaypoint>",
@@ -232,6 +235,88 @@ TEST(ReadFsxPlan, UnreadableWaypointFailsTheRead)
             EXPECT_EQ(plan.m_strDestination, "WXYZ");
             ExpectWaypoints(plan, {{"A", 1.5, 2.25}});
         }
+    }
+}
+
+// MSFS 2024 names its waypoints by ICAO identifier, type and region, leaves
+// out the coordinates and the airports, and keeps the procedures apart. The
+// reader keeps the names for a lookup; the airports come first and last.
+TEST(ReadFsxPlan, Msfs2024PlanWithoutCoordinates)
+{
+    CFlightPlan plan;
+    ASSERT_TRUE(ReadFsxPlan(plan, TestDataPath("msfs2024_EDDF-EDDM.pln")));
+    EXPECT_EQ(plan.m_strDeparture, "EDDF");
+    EXPECT_EQ(plan.m_strDestination, "EDDM");
+    struct {
+        const char* name;
+        CWaypointKey key;
+    } const expected[] = {
+        {"EDDF", {"EDDF", "Airport", "", ""}},       {"CINDY", {"CINDY", "Intersection", "ED", "EDDF"}},
+        {"NEKLO", {"NEKLO", "Intersection", "ED", ""}}, {"FFM", {"FFM", "VOR", "ED", ""}},
+        {"ROKIL", {"ROKIL", "Intersection", "ED", ""}}, {"MBG", {"MBG", "NDB", "ED", ""}},
+        {"EDDM", {"EDDM", "Airport", "", ""}},
+    };
+    ASSERT_EQ(plan.m_waypoints.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const CWaypoint& waypoint = *plan.m_waypoints[i];
+        EXPECT_EQ(waypoint.m_strName, expected[i].name);
+        EXPECT_FALSE(waypoint.m_bPlaced);
+        EXPECT_EQ(waypoint.m_key.strIdent, expected[i].key.strIdent);
+        EXPECT_EQ(waypoint.m_key.strType, expected[i].key.strType);
+        EXPECT_EQ(waypoint.m_key.strRegion, expected[i].key.strRegion);
+        EXPECT_EQ(waypoint.m_key.strAirport, expected[i].key.strAirport);
+    }
+    EXPECT_EQ(plan.m_leftOut, (std::vector<std::string>{"the departure ANEK3F from runway 25C",
+                                                        "the arrival BETO1A", "the RNAV approach 26L"}));
+}
+
+// Where the airports are added, and where not; what is said of procedures.
+TEST(ReadFsxPlan, Msfs2024AirportsAndProcedures)
+{
+    const std::string kLookedUp = "<ATCWaypoint><ATCWaypointType>Intersection</ATCWaypointType><ICAO>"
+                                  "<ICAORegion>ED</ICAORegion><ICAOIdent>NEKLO</ICAOIdent></ICAO></ATCWaypoint>\n";
+    const std::string kDepartureAirport = "<ATCWaypoint><ATCWaypointType>Airport</ATCWaypointType><ICAO>"
+                                          "<ICAOIdent>ABCD</ICAOIdent></ICAO></ATCWaypoint>\n";
+    struct {
+        const char* name;
+        std::string children;
+        std::vector<std::string> names;  // with "*" for a point still to be looked up
+        std::vector<std::string> leftOut;
+    } const rows[] = {
+        {"every point looked up: both airports added", kIdentifiers + kLookedUp, {"ABCD*", "NEKLO*", "WXYZ*"}, {}},
+        {"the route starts at the departure already", kIdentifiers + kDepartureAirport + kLookedUp,
+         {"ABCD*", "NEKLO*", "WXYZ*"}, {}},
+        {"positions of the plan's own for the airports",
+         kIdentifiers + "<DepartureLLA>N1* 30' 0.00\",E2* 15' 0.00\",+0</DepartureLLA>" + kLookedUp,
+         {"ABCD", "NEKLO*", "WXYZ*"}, {}},
+        {"only procedures: the two airports",
+         kIdentifiers + "<DepartureDetails><RunwayNumberFP>7</RunwayNumberFP><RunwayDesignatorFP>LEFT"
+                        "</RunwayDesignatorFP><DepartureFP>SID1</DepartureFP><TransitionFP>TRANS</TransitionFP>"
+                        "</DepartureDetails><ApproachDetails><ApproachTypeFP>ILS</ApproachTypeFP><RunwayNumberFP>25"
+                        "</RunwayNumberFP><RunwayDesignatorFP>NONE</RunwayDesignatorFP><SuffixFP>Z</SuffixFP>"
+                        "</ApproachDetails>",
+         {"ABCD*", "WXYZ*"},
+         {"the departure SID1 with the transition TRANS from runway 7L", "the ILS Z approach 25"}},
+        {"only a departure runway", kIdentifiers + "<DepartureDetails><RunwayNumberFP>34</RunwayNumberFP>"
+                                                   "</DepartureDetails>",
+         {"ABCD*", "WXYZ*"}, {"the departure runway 34"}},
+        {"coordinates everywhere, no id: named by ICAOIdent, nothing added",
+         kIdentifiers + "<ATCWaypoint><ICAO><ICAOIdent>NEKLO</ICAOIdent></ICAO><WorldPosition>N1* 30' 0.00\","
+                        "E2* 15' 0.00\",+0</WorldPosition></ATCWaypoint>",
+         {"NEKLO"}, {}},
+        {"an FSX plan without waypoints stays empty", kIdentifiers, {}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        ASSERT_TRUE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(row.children), &reason)) << reason;
+        std::vector<std::string> names;
+        for (const auto& waypoint : plan.m_waypoints)
+            names.push_back(waypoint->m_strName + (waypoint->m_bPlaced ? "" : "*"));
+        EXPECT_EQ(names, row.names);
+        EXPECT_EQ(plan.m_leftOut, row.leftOut);
     }
 }
 

@@ -448,3 +448,17 @@ int CDialog::DoModal()
     CWin32DialogHost host(*this, *pTemplate, GetModuleHandleW(nullptr));
     return host.DoModal();
 }
+
+// The waypoint list, its mark on the picture and the remembered size are not
+// shown on Windows yet: the list-view control follows.
+void CWin32DialogHost::SetWaypointRows(int, const std::vector<CWaypointRow>&)
+{
+}
+
+void CWin32DialogHost::SetRouteMark(int, int)
+{
+}
+
+void CWin32DialogHost::SetClientSize(int, int)
+{
+}

@@ -82,6 +82,9 @@ public:
     // The route picture control: Win32RoutePicture.cpp.
     bool GetControlSize(int nID, int& nWidth, int& nHeight) const override;
     void SetRoutePicture(int nID, const CRoutePicture* pPicture) override;
+    void SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows) override;
+    void SetRouteMark(int nID, int nWaypoint) override;
+    void SetClientSize(int nWidth, int nHeight) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;

@@ -50,6 +50,7 @@ WORD ControlClass(const CControlTemplate& control)
         return kEditClass;
     case CONTROL_LTEXT:
     case CONTROL_PICTURE:
+    case CONTROL_LISTVIEW:  // a placeholder until the list-view control comes
         break;
     }
     return kStaticClass;
@@ -79,6 +80,7 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
         // Its text can be selected and copied; no frame, no tab stop.
         return WS_CHILD | WS_VISIBLE | WS_GROUP | ES_LEFT | ES_READONLY | ES_AUTOHSCROLL;
     case CONTROL_LTEXT:
+    case CONTROL_LISTVIEW:
         break;
     }
     // A text line shows its text as it is: "&" in a file name is no mnemonic.

@@ -149,7 +149,9 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
     EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "Warning: waypoint 2 (DVR) is at 0°, 0°: a missing position?");
     EXPECT_EQ(m_dlg.m_strRouteFindings, Shown(IDC_ROUTE_FINDINGS));
 
-    // Refused at once; recognised but unreadable once the worker has tried.
+    // Refused at once, its reason on the status line; recognised but
+    // unreadable once the worker has tried, and then it says why under the
+    // picture, as routemill-convert would, before any Convert.
     for (const std::string& refused : {notAPlan, broken}) {
         SCOPED_TRACE(refused);
         ChooseInput(SamplePath("KSEA-KPDX.fms"));
@@ -160,8 +162,15 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
         }
         EXPECT_EQ(m_host.PostedTasks(), 0u);
         EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
-        EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
-        EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+        EXPECT_TRUE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());
+        if (refused == broken) {
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "The route cannot be read:");
+            EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), CliReason(INPUT_FS9, broken, m_dir.Path("unused.FP")));
+            EXPECT_NE(Shown(IDC_ROUTE_FINDINGS), "");
+        } else {
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
+            EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+        }
     }
 
     // A cancelled file dialog leaves the picture as it was.

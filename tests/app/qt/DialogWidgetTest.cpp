@@ -164,15 +164,21 @@ TEST_F(RoutemillWindow, StartsWithNoInputAndExitFocusedAsDefault)
     EXPECT_TRUE(m_host->acceptDrops());
 }
 
-TEST_F(RoutemillWindow, IsAFixedCentredTopLevelWindowWithOnlyACloseBox)
+TEST_F(RoutemillWindow, IsACentredTopLevelWindowThatGrowsButNeverShrinks)
 {
     EXPECT_TRUE(m_host->isWindow());
     EXPECT_EQ(m_host->parentWidget(), nullptr);  // its own taskbar entry
-    EXPECT_EQ(m_host->minimumSize(), m_host->maximumSize());
+    const QSize templateSize = CQtDialogHost::mapDialogRect(0, 0, g_routemillDialog.cx, g_routemillDialog.cy,
+                                                            CQtDialogHost::dialogBaseUnits(m_host->font()))
+                                   .size();
+    EXPECT_EQ(m_host->minimumSize(), templateSize);
+    EXPECT_EQ(m_host->size(), templateSize);
+    EXPECT_GT(m_host->maximumWidth(), templateSize.width());
+    EXPECT_GT(m_host->maximumHeight(), templateSize.height());
     const Qt::WindowFlags flags = m_host->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
 
     const QPoint screenCentre = m_host->screen()->availableGeometry().center();
@@ -182,7 +188,8 @@ TEST_F(RoutemillWindow, IsAFixedCentredTopLevelWindowWithOnlyACloseBox)
 
 TEST_F(RoutemillWindow, TabOrderFollowsTheTemplateAndTextLinesTakeNoFocus)
 {
-    const QWidget* expected[] = {Button(IDOK), Button(IDC_INPUT_FILE), Button(IDC_OUTPUT_FILE), Button(IDC_CONVERT),
+    const QWidget* expected[] = {Button(IDOK),        Button(IDC_INPUT_FILE),          Button(IDC_OUTPUT_FILE),
+                                 Button(IDC_CONVERT), m_host->dlgItem(IDC_WAYPOINT_LIST), Button(IDC_NAVDATA),
                                  Button(IDOK)};
     const QWidget* widget = expected[0];
     for (const QWidget* next : std::span(expected).subspan(1)) {

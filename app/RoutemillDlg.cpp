@@ -137,7 +137,7 @@ CRoutemillDlg::~CRoutemillDlg()
 void CRoutemillDlg::OnDestroy()
 {
     JoinRouteReads();
-    if (m_bSizeChanged) {
+    if (m_nClientWidth > 0 && m_nClientHeight > 0) {
         Host().WriteProfileString(kWindow, kWidth, std::to_string(m_nClientWidth));
         Host().WriteProfileString(kWindow, kHeight, std::to_string(m_nClientHeight));
     }
@@ -280,8 +280,6 @@ void CRoutemillDlg::DrawInputRoute(bool bKeepShown)
 
 void CRoutemillDlg::OnSize(int nClientWidth, int nClientHeight)
 {
-    if (m_nClientWidth && (nClientWidth != m_nClientWidth || nClientHeight != m_nClientHeight))
-        m_bSizeChanged = true;
     m_nClientWidth = nClientWidth;
     m_nClientHeight = nClientHeight;
 

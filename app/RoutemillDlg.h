@@ -104,7 +104,7 @@ public:
     // A picture control of another size gets the route drawn anew for it
     // (read again, as when the input was chosen); the picture shown stays
     // until the new one is there.
-    // The window's size is kept, to open at it next time.
+    // The window's size is kept when it goes, to open at it next time.
     void OnSize(int nWidth, int nHeight) override;
     // A row chosen in the waypoint list rings its point on the picture.
     void OnItemSelected(int nID, int nRow) override;
@@ -157,7 +157,6 @@ private:
     std::vector<std::future<void>> m_routeReads;  // workers not yet waited for
     int m_nRouteWidth = 0;   // the size the route was last drawn (or asked to be drawn) at
     int m_nRouteHeight = 0;
-    int m_nClientWidth = 0;   // the window's size, as last told; 0: not told since it opened
+    int m_nClientWidth = 0;   // the window's size, as last told, kept when the window goes; 0: not told
     int m_nClientHeight = 0;
-    bool m_bSizeChanged = false;  // told a size other than the one it opened at
 };

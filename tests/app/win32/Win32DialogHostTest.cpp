@@ -86,11 +86,20 @@ std::string WindowText(HWND hWnd)
     return Narrow(text);
 }
 
+// Forgets the size the dialog's window had when it was last closed.
+void ForgetWindowSize()
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Routemill\\Window");
+}
+
 // Runs dlg modally; once its window is up, script(hWnd) runs on another
 // thread. The dialog is cancelled afterwards if the script left it open.
-// Returns what DoModal returned.
-int RunDialog(CDialog& dlg, const std::function<void(HWND)>& script)
+// Returns what DoModal returned. The window opens at its template's size,
+// unless bRememberedSize: at the size it had when last closed.
+int RunDialog(CDialog& dlg, const std::function<void(HWND)>& script, bool bRememberedSize = false)
 {
+    if (!bRememberedSize)
+        ForgetWindowSize();
     const DWORD nThread = GetCurrentThreadId();
     std::thread driver([&] {
         HWND hWnd = nullptr;
@@ -176,11 +185,13 @@ RECT ControlRectInDialog(HWND hWnd, int nID)
     return rect;
 }
 
+// Where the dialog manager puts a control of the template: its position and
+// its size each mapped to pixels.
 RECT DialogUnitsRect(HWND hWnd, int x, int y, int cx, int cy)
 {
-    RECT rect{x, y, x + cx, y + cy};
-    MapDialogRect(hWnd, &rect);
-    return rect;
+    RECT units{x, y, cx, cy};
+    MapDialogRect(hWnd, &units);
+    return {units.left, units.top, units.left + units.right, units.top + units.bottom};
 }
 
 std::string ToString(const RECT& rect)
@@ -202,7 +213,10 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
         const LONG_PTR nStyle = GetWindowLongPtrW(hWnd, GWL_STYLE);
         const LONG_PTR nExStyle = GetWindowLongPtrW(hWnd, GWL_EXSTYLE);
         EXPECT_TRUE(nStyle & WS_SYSMENU);
-        EXPECT_FALSE(nStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+        // It may grow, and be maximized.
+        EXPECT_TRUE(nStyle & WS_THICKFRAME);
+        EXPECT_TRUE(nStyle & WS_MAXIMIZEBOX);
+        EXPECT_FALSE(nStyle & WS_MINIMIZEBOX);
         EXPECT_TRUE(nExStyle & WS_EX_APPWINDOW);
         EXPECT_TRUE(nExStyle & WS_EX_ACCEPTFILES);
 
@@ -239,6 +253,15 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
                 EXPECT_STREQ(className, L"Static");
                 EXPECT_FALSE(nControlStyle & WS_TABSTOP);
                 EXPECT_EQ(nControlStyle & SS_TYPEMASK, SS_OWNERDRAW);
+            } else if (control.nKind == CONTROL_LISTVIEW) {
+                // A table under its headings, one row at a time chosen, whole rows.
+                EXPECT_STREQ(className, WC_LISTVIEWW);
+                EXPECT_TRUE(nControlStyle & WS_TABSTOP);
+                EXPECT_EQ(nControlStyle & LVS_TYPEMASK, LVS_REPORT);
+                EXPECT_TRUE(nControlStyle & LVS_SINGLESEL);
+                EXPECT_TRUE(nControlStyle & LVS_SHOWSELALWAYS);
+                EXPECT_TRUE(SendMessageW(hControl, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+                EXPECT_EQ(WindowText(hControl), control.pszText);
             } else {
                 EXPECT_STREQ(className, L"Button");
                 EXPECT_TRUE(nControlStyle & WS_TABSTOP);
@@ -258,7 +281,8 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
             tabOrder.push_back(GetDlgCtrlID(hItem));
             hItem = GetNextDlgTabItem(hWnd, hItem, FALSE);
         } while (hItem && hItem != GetDlgItem(hWnd, IDOK) && tabOrder.size() < 10);
-        EXPECT_EQ(tabOrder, (std::vector<int>{IDOK, IDC_INPUT_FILE, IDC_OUTPUT_FILE, IDC_CONVERT}));
+        EXPECT_EQ(tabOrder,
+                  (std::vector<int>{IDOK, IDC_INPUT_FILE, IDC_OUTPUT_FILE, IDC_CONVERT, IDC_WAYPOINT_LIST, IDC_NAVDATA}));
 
         // Centred on the work area of its screen.
         RECT window{};
@@ -379,7 +403,8 @@ TEST(Win32DialogHost, PathAndNoteLinesHaveTheirWholeTextAsTooltip)
             SendMessageW(hToolTip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&toolInfo));
             tools.push_back(GetDlgCtrlID(reinterpret_cast<HWND>(toolInfo.uId)));
         }
-        EXPECT_EQ(tools, (std::vector<int>{IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_REASON, IDC_RESULT_REASON}));
+        EXPECT_EQ(tools, (std::vector<int>{IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_REASON, IDC_RESULT_REASON,
+                                           IDC_NAVDATA_TEXT}));
 
         // The text is asked for when the tip shows, so it follows the line.
         wchar_t text[1024] = {};
@@ -843,9 +868,9 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
 
 // On a 1366x768 screen less its taskbar (the test's display), at 150 % and
 // in a font as large as Windows' own there (Segoe UI 9 at 144 DPI: dialog
-// units of 10 by 24 pixels), the dialog fits: the route picture gives up
-// height, what lies below it moves up, the other controls keep their places.
-// Back at 100 % the picture has its whole height again.
+// units of 10 by 24 pixels), the dialog fits: the route picture and the
+// waypoint list give up height, what lies below moves up, the other controls
+// keep their places. Back at 100 % the picture has its height again.
 TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
 {
     const CMessageFont messageFont(L"Segoe UI", 10);
@@ -887,10 +912,16 @@ TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
         EXPECT_GE(window.top, work.top);
         EXPECT_LE(window.bottom, work.bottom);
         ExpectNothingCutOff(hWnd);
-        // Only the picture is lower: at most by what the window had too much.
+        // Only the picture and the list are lower, each keeping a strip: of
+        // the route, and the list's headings with a row.
         const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
         EXPECT_LT(Height(picture), MulDiv(Height(picture96), 144, 96));
-        EXPECT_GT(Height(picture), MulDiv(Height(picture96), 144, 96) / 2);
+        EXPECT_GE(Height(picture), 2 * textMetrics.tmHeight);
+        const RECT list = ControlRectInDialog(hWnd, IDC_WAYPOINT_LIST);
+        EXPECT_GE(Height(list), 2 * textMetrics.tmHeight);
+        EXPECT_GE(list.top, ControlRectInDialog(hWnd, IDC_ROUTE_FINDINGS).bottom);
+        EXPECT_GE(ControlRectInDialog(hWnd, IDC_NAVDATA).top, list.bottom);
+        EXPECT_EQ(ToString(ControlRectInDialog(hWnd, IDC_CONVERT)), ToString(DialogUnitsRect(hWnd, 7, 99, 170, 14)));
         // The summary right under it, as before.
         const RECT summary = ControlRectInDialog(hWnd, IDC_ROUTE_SUMMARY);
         EXPECT_GE(summary.top, picture.bottom);

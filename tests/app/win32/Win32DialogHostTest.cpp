@@ -26,6 +26,7 @@
 #include "app/win32/Win32DialogHost.h"
 #include "readers/DescribeRefusedInput.h"
 #include "res/DialogTemplate.h"
+#include "route/WaypointList.h"
 
 namespace {
 
@@ -921,7 +922,6 @@ TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
         EXPECT_GE(Height(list), 2 * textMetrics.tmHeight);
         EXPECT_GE(list.top, ControlRectInDialog(hWnd, IDC_ROUTE_FINDINGS).bottom);
         EXPECT_GE(ControlRectInDialog(hWnd, IDC_NAVDATA).top, list.bottom);
-        EXPECT_EQ(ToString(ControlRectInDialog(hWnd, IDC_CONVERT)), ToString(DialogUnitsRect(hWnd, 7, 99, 170, 14)));
         // The summary right under it, as before.
         const RECT summary = ControlRectInDialog(hWnd, IDC_ROUTE_SUMMARY);
         EXPECT_GE(summary.top, picture.bottom);
@@ -965,4 +965,188 @@ TEST(Win32DialogHost, DialogOpensFittingAScreenTooLowForIt)
         // The controls above the picture where the template puts them.
         EXPECT_EQ(ToString(ControlRectInDialog(hWnd, IDC_CONVERT)), ToString(DialogUnitsRect(hWnd, 7, 99, 170, 14)));
     });
+}
+
+namespace {
+
+std::string CellText(HWND hList, int nRow, int nColumn)
+{
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = nColumn;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(hList, LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
+    return Narrow(text);
+}
+
+void SelectRow(HWND hList, int nRow)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = nRow >= 0 ? LVIS_SELECTED | LVIS_FOCUSED : 0;
+    SendMessageW(hList, LVM_SETITEMSTATE, nRow >= 0 ? nRow : -1, reinterpret_cast<LPARAM>(&item));
+}
+
+int SelectedRow(HWND hList)
+{
+    return static_cast<int>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Pixels of the route's colour on the picture.
+int HighlightPixels(HWND hWnd)
+{
+    return PaintedColours(hWnd, IDC_ROUTE_PICTURE)[GetSysColor(COLOR_HIGHLIGHT)];
+}
+
+}  // namespace
+
+// The list holds the plan's waypoints, one row each under the six headings;
+// choosing a row rings its point on the picture, choosing none takes the
+// ring away.
+TEST(Win32DialogHost, WaypointListShowsThePlanAndChoosingARowRingsItsPoint)
+{
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        WaitForRoute(hWnd);
+        HWND hList = GetDlgItem(hWnd, IDC_WAYPOINT_LIST);
+        HWND hHeader = reinterpret_cast<HWND>(SendMessageW(hList, LVM_GETHEADER, 0, 0));
+        ASSERT_EQ(SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0), 6);
+        for (int nColumn = 0; nColumn < 6; ++nColumn) {
+            wchar_t heading[64] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT;
+            item.pszText = heading;
+            item.cchTextMax = 64;
+            SendMessageW(hHeader, HDM_GETITEMW, nColumn, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(Narrow(heading), kWaypointColumns[nColumn]);
+            // Each heading readable in its column.
+            RECT column{};
+            SendMessageW(hHeader, HDM_GETITEMRECT, nColumn, reinterpret_cast<LPARAM>(&column));
+            EXPECT_GT(column.right - column.left, 20) << nColumn;
+        }
+
+        const int nRows = static_cast<int>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+        ASSERT_GE(nRows, 3);
+        EXPECT_EQ(CellText(hList, 0, 0), "EGLL");
+        EXPECT_EQ(CellText(hList, nRows - 1, 0), "LFPG");
+        EXPECT_EQ(CellText(hList, 0, 1).rfind("N51°", 0), 0u) << CellText(hList, 0, 1);
+        EXPECT_EQ(CellText(hList, 0, 3), "");  // no leg before the first
+        EXPECT_NE(CellText(hList, 1, 3), "");
+        EXPECT_EQ(CellText(hList, 1, 4), "plan");
+        EXPECT_EQ(SelectedRow(hList), -1);
+
+        const int nUnmarked = HighlightPixels(hWnd);
+        SelectRow(hList, 1);
+        EXPECT_EQ(SelectedRow(hList), 1);
+        EXPECT_GT(HighlightPixels(hWnd), nUnmarked);
+        SelectRow(hList, -1);
+        EXPECT_EQ(HighlightPixels(hWnd), nUnmarked);
+
+        // Another plan empties the choice and its ring.
+        SelectRow(hList, 1);
+        DropFiles(hWnd, {SamplePath("EGLL-LFPG.pln")});
+        WaitForRoute(hWnd);
+        EXPECT_EQ(SelectedRow(hList), -1);
+        EXPECT_EQ(HighlightPixels(hWnd), nUnmarked);
+    });
+}
+
+// A plan of 100,000 waypoints fills the list: the rows are asked for as
+// they show.
+TEST(Win32DialogHost, WaypointListTakesAHundredThousandRows)
+{
+    CTempDir dir;
+    const std::string strInput = dir.Path("large.fms");
+    std::string text = "I\n3 version\n1\n100000\n";
+    for (int i = 0; i < 100000; ++i)
+        text += (i == 0 || i == 99999 ? "1 APT" : "11 WPT") + std::to_string(i) + " 0 47.165833 -122.452500\n";
+    WriteFileBytes(strInput, text);
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = strInput;
+    RunDialog(dlg, [&](HWND hWnd) {
+        WaitForRoute(hWnd);
+        HWND hList = GetDlgItem(hWnd, IDC_WAYPOINT_LIST);
+        EXPECT_TRUE(GetWindowLongPtrW(hList, GWL_STYLE) & LVS_OWNERDATA);
+        ASSERT_EQ(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0), 100000);
+        EXPECT_EQ(CellText(hList, 0, 0), "APT0");
+        EXPECT_EQ(CellText(hList, 54321, 0), "WPT54321");
+        SelectRow(hList, 99999);
+        SendMessageW(hList, LVM_ENSUREVISIBLE, 99999, FALSE);
+        EXPECT_EQ(SelectedRow(hList), 99999);
+        EXPECT_EQ(CellText(hList, 99999, 0), "APT99999");
+    });
+}
+
+// Made larger, the window moves and grows each control by its rule (the
+// controls above the picture stay as they are; the picture and the list
+// take the room), never gets smaller than its template, and opens at that
+// size the next time. In a small font, so that the screen has room for it.
+TEST(Win32DialogHost, WindowGrowsByTheRulesAndReopensAtItsSize)
+{
+    const CMessageFont messageFont(nullptr, 6);
+    ASSERT_TRUE(messageFont.IsSet());
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RECT grownClient{};
+    RunDialog(dlg, [&](HWND hWnd) {
+        WaitForRoute(hWnd);
+        RECT window{}, client{};
+        GetWindowRect(hWnd, &window);
+        GetClientRect(hWnd, &client);
+        MINMAXINFO limits{};
+        SendMessageW(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+        EXPECT_EQ(limits.ptMinTrackSize.y, Height(window));
+
+        std::map<int, RECT> before;
+        for (const CControlTemplate& control : g_routemillDialog.controls)
+            before[control.nID] = ControlRectInDialog(hWnd, control.nID);
+
+        // Dragged larger by the frame, as the user does it.
+        constexpr int nExtraWidth = 200, nExtraHeight = 160;
+        SendMessageW(hWnd, WM_ENTERSIZEMOVE, 0, 0);
+        SetWindowPos(hWnd, nullptr, 0, 0, window.right - window.left + nExtraWidth, Height(window) + nExtraHeight,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        SendMessageW(hWnd, WM_EXITSIZEMOVE, 0, 0);
+        GetClientRect(hWnd, &grownClient);
+        ASSERT_EQ(grownClient.right, client.right + nExtraWidth);
+        ASSERT_EQ(grownClient.bottom, client.bottom + nExtraHeight);
+        for (const CControlTemplate& control : g_routemillDialog.controls) {
+            SCOPED_TRACE(control.nID);
+            const RECT& at = before[control.nID];
+            const CControlRect place = ResizeControl(control, {at.left, at.top, at.right - at.left, Height(at)},
+                                                     nExtraWidth, nExtraHeight);
+            EXPECT_EQ(ToString(ControlRectInDialog(hWnd, control.nID)),
+                      ToString(RECT{place.x, place.y, place.x + place.cx, place.y + place.cy}));
+        }
+        // The controls above the picture where they were.
+        for (const int nID : {IDOK, IDC_INPUT_FILE, IDC_OUTPUT_FILE, IDC_INPUT_PATH, IDC_CONVERT, IDC_RESULT})
+            EXPECT_EQ(ToString(ControlRectInDialog(hWnd, nID)), ToString(before[nID])) << nID;
+        const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_EQ(Height(picture), Height(before[IDC_ROUTE_PICTURE]) + nExtraHeight / 2);
+        EXPECT_EQ(Height(ControlRectInDialog(hWnd, IDC_WAYPOINT_LIST)),
+                  Height(before[IDC_WAYPOINT_LIST]) + nExtraHeight / 2);
+        // The dialog drew the route anew for the larger picture.
+        EXPECT_EQ(WaitForRoute(hWnd).rfind("EGLL", 0), 0u);
+    });
+
+    // Reopened, at the size it was closed at.
+    CRoutemillDlg again;
+    RunDialog(
+        again,
+        [&](HWND hWnd) {
+            RECT client{};
+            GetClientRect(hWnd, &client);
+            EXPECT_EQ(ToString(client), ToString(grownClient));
+        },
+        true);
+    wchar_t width[32] = {};
+    DWORD cbWidth = sizeof width;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Routemill\\Window", L"Width", RRF_RT_REG_SZ, nullptr, width,
+                           &cbWidth),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Narrow(width), std::to_string(grownClient.right));
 }

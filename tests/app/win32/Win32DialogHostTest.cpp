@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -1149,4 +1150,35 @@ TEST(Win32DialogHost, WindowGrowsByTheRulesAndReopensAtItsSize)
                            &cbWidth),
               ERROR_SUCCESS);
     EXPECT_EQ(Narrow(width), std::to_string(grownClient.right));
+}
+
+// IAccessible's interface id, spelled here: mingw-w64's libuuid and liboleacc both define it.
+constexpr GUID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// Screen readers find the list by its name, the template's text, not by a
+// label before it (there is none).
+TEST(Win32DialogHost, WaypointListIsNamedForScreenReaders)
+{
+    const HRESULT hrCom = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [&](HWND hWnd) {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        IAccessible* pAccessible = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(GetDlgItem(hWnd, IDC_WAYPOINT_LIST), static_cast<DWORD>(OBJID_CLIENT),
+                                             kIAccessible, reinterpret_cast<void**>(&pAccessible)),
+                  S_OK);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(pAccessible->get_accName(self, &name), S_OK);
+        EXPECT_EQ(Narrow(name ? name : L""), "Waypoints");
+        SysFreeString(name);
+        // The table's rows and columns are Windows' own list-view proxy's
+        // to tell (wine has none), from the list-view's report view.
+        pAccessible->Release();
+        CoUninitialize();
+    });
+    if (SUCCEEDED(hrCom))
+        CoUninitialize();
 }

@@ -52,6 +52,10 @@ void CDialog::OnSize(int, int)
 {
 }
 
+void CDialog::OnItemSelected(int, int)
+{
+}
+
 void CDialog::OnOK()
 {
     UpdateData(true);

@@ -6,12 +6,14 @@
 #include <vector>
 
 struct CRoutePicture;
+struct CWaypointRow;
 
 // The little a dialog's logic needs from a window system, kept free of any
 // toolkit so that tests can drive a dialog through a fake host. The host
 // builds the window from the dialog's template in res/, calls OnInitDialog
 // once the controls exist, OnCommand for each button click (and for Escape or
-// the close box, as IDCANCEL), and OnDropFiles for a dropped file.
+// the close box, as IDCANCEL), OnDropFiles for a dropped file, OnSize when
+// the window was resized and OnItemSelected when a row of a list is chosen.
 
 // One entry of a file dialog's list of types.
 struct CFileFilter {
@@ -29,6 +31,9 @@ struct CFileChoice {
     bool bOverwritePrompt;             // saving: ask before an existing file is chosen
     std::string strInitialFolder;      // where the dialog opens; empty: the toolkit's choice
     std::string strFileName;           // the name proposed in the dialog; empty: none
+    bool bFolderToo = false;           // opening: an existing folder may be chosen as well as a file
+                                       // (strPath is then the folder); a host whose file dialog cannot
+                                       // take both asks first which of the two is meant
 };
 
 class IDialogHost {
@@ -53,6 +58,21 @@ public:
     // Shows pPicture in picture control nID, scaled to cover it; nullptr
     // empties the control. The host keeps its own copy.
     virtual void SetRoutePicture(int nID, const CRoutePicture* pPicture) = 0;
+    // Shows rows in list control nID (CONTROL_LISTVIEW), one line each, in
+    // the columns of kWaypointColumns (route/WaypointList.h), replacing what
+    // it showed, with no row selected. A row with a note is marked as its
+    // point is on the picture (MARK_FINDING). The host keeps its own copy.
+    virtual void SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows) = 0;
+    // Marks waypoint nWaypoint (an index into the plan's waypoints, as the
+    // rows are) on picture control nID with a ring of its own, drawn over the
+    // picture's marks where the picture places it (CRoutePicture::waypoints); -1: no mark. The mark
+    // stays across SetRoutePicture until changed; a waypoint that the picture
+    // shown does not place (unusable, or past its end) is not marked.
+    virtual void SetRouteMark(int nID, int nWaypoint) = 0;
+    // Gives the window's client area this size in pixels (as OnSize tells it),
+    // but never smaller than its template; called by OnInitDialog before the
+    // window is first shown. A host that cannot resize ignores it.
+    virtual void SetClientSize(int nWidth, int nHeight) = 0;
     // Makes icon resource nIconID the window's icon.
     virtual void SetIcon(int nIconID) = 0;
     // From now on a file dropped on the window reaches OnDropFiles.
@@ -118,8 +138,12 @@ public:
     // A file dropped on the window (after DragAcceptFiles); ignored here.
     virtual void OnDropFiles(const std::string& strPath);
     // The window's client area is now nWidth x nHeight pixels, its controls
-    // in their new places and sizes (after a change of DPI); ignored here.
+    // in their new places and sizes (after a resize by the user, which a host
+    // may report once it pauses, or a change of DPI); ignored here.
     virtual void OnSize(int nWidth, int nHeight);
+    // Row nRow of list control nID is now the selected one (by the user:
+    // a click or the keys); -1: none. Ignored here.
+    virtual void OnItemSelected(int nID, int nRow);
 
 protected:
     // Pulls the controls into the members, then ends the dialog with IDOK.

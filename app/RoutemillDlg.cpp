@@ -1,5 +1,6 @@
 #include "app/RoutemillDlg.h"
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <exception>
@@ -24,54 +25,100 @@ const char kOutputTitle[] = "Vantrel Output File";
 const char kNoInputText[] = "Nothing to convert yet: choose a plan with Input File";
 const char kNoOutputText[] = "No output file: choose where to save with Output File";
 
-// The summary line while a worker reads the route.
+// The summary line while a worker reads the route, and when it could not.
 const char kReadingRouteText[] = "Reading the route…";
+const char kUnreadableRouteText[] = "The route cannot be read:";
 
 // Where the file dialogs' folders are kept.
 const char kFileDialogs[] = "FileDialogs";
 const char kOpenFolder[] = "OpenFolder";
 const char kSaveFolder[] = "SaveFolder";
 
-// The findings on at most two lines: both of two, or the first and how many more.
-std::string FindingLines(const std::vector<CRouteFinding>& findings)
+// Where the window's size and the navigation data chosen are kept.
+const char kWindow[] = "Window";
+const char kWidth[] = "Width";
+const char kHeight[] = "Height";
+const char kNavigationData[] = "NavigationData";
+const char kNavDataPath[] = "Path";
+
+// "warning: " before each line of the reader's warnings.
+std::string WarningLines(const std::string& strWarning)
 {
-    std::string strLines;
-    for (std::size_t i = 0; i < findings.size(); ++i) {
-        if (!strLines.empty())
-            strLines += '\n';
-        if (i == 1 && findings.size() > 2) {
-            strLines += "Warning: " + std::to_string(findings.size() - 1) + " more points look wrong";
-            break;
-        }
-        strLines += "Warning: " + findings[i].strText;
-    }
+    std::string strLines = "warning: ";
+    for (const char ch : strWarning)
+        strLines += ch == '\n' ? std::string("\nwarning: ") : std::string(1, ch);
     return strLines;
 }
 
-// The picture of plan at nWidth x nHeight; null when memory runs out.
-std::shared_ptr<const CRoutePicture> DrawPlanPicture(const CFlightPlan& plan, int nWidth, int nHeight)
+// Each of the reader's warnings (one a line: where the points came from,
+// what the FP file leaves out), then the findings on at most two lines: all
+// of two, else the first and how many more points look wrong.
+std::string FindingLines(const std::string& strWarning, const std::vector<CRouteFinding>& findings)
+{
+    std::vector<std::string> lines;
+    for (std::size_t nStart = 0; nStart < strWarning.size();) {
+        const std::size_t nEnd = std::min(strWarning.find('\n', nStart), strWarning.size());
+        lines.push_back("Warning: " + strWarning.substr(nStart, nEnd - nStart));
+        nStart = nEnd + 1;
+    }
+    const std::size_t nFirst = lines.size();
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        if (lines.size() == nFirst + 1 && findings.size() - i > 1) {
+            lines.push_back("Warning: " + std::to_string(findings.size() - i) + " more points look wrong");
+            break;
+        }
+        lines.push_back("Warning: " + findings[i].strText);
+    }
+    std::string strLines;
+    for (const std::string& strLine : lines)
+        strLines += (strLines.empty() ? "" : "\n") + strLine;
+    return strLines;
+}
+
+// The picture of plan at nWidth x nHeight with the plan's rows; no picture
+// when memory runs out.
+CRouteRead DrawPlanPicture(std::shared_ptr<const CFlightPlan> pPlan, int nWidth, int nHeight)
+{
+    CRouteRead read;
+    try {
+        auto pPicture = std::make_shared<const CRoutePicture>(DrawRoute(*pPlan, nWidth, nHeight));
+        read.rows = ListWaypoints(*pPlan, pPicture->measure.findings);
+        read.pPicture = std::move(pPicture);
+        read.pPlan = std::move(pPlan);
+    } catch (const std::bad_alloc&) {
+        read = {};
+    }
+    return read;
+}
+
+// A worker's job: strInputFile read as nKind with its picture, or why it
+// cannot be read. Nothing escapes it, so that a picture, or its absence, is
+// always handed back.
+CRouteRead ReadRoutePicture(InputKind nKind, const std::string& strInputFile, const CNavDataChoice& navData, int nWidth,
+                            int nHeight)
 {
     try {
-        return std::make_shared<const CRoutePicture>(DrawRoute(plan, nWidth, nHeight));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
+        auto pPlan = std::make_shared<CFlightPlan>();
+        std::string strReason, strWarning;
+        if (!ReadFlightPlan(nKind, *pPlan, strInputFile, &strReason, &strWarning, &navData)) {
+            CRouteRead failed;
+            failed.strReason = strReason.empty() ? std::string("the plan cannot be read") : strReason;
+            return failed;
+        }
+        CRouteRead read = DrawPlanPicture(std::move(pPlan), nWidth, nHeight);
+        read.strWarning = std::move(strWarning);
+        return read;
+    } catch (const std::exception&) {
+        return {};
     }
 }
 
-// A worker's job: the picture of strInputFile read as nKind; null when it
-// cannot be read. Nothing escapes it, so that a picture, or its absence, is
-// always handed back.
-std::shared_ptr<const CRoutePicture> ReadRoutePicture(InputKind nKind, const std::string& strInputFile, int nWidth,
-                                                      int nHeight)
+// A size kept as text; 0 when none is kept or it is not a number.
+int SizeOf(const std::string& strText)
 {
-    try {
-        CFlightPlan plan;
-        if (!ReadFlightPlan(nKind, plan, strInputFile))
-            return nullptr;
-        return DrawPlanPicture(plan, nWidth, nHeight);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    int nValue = 0;
+    const auto [ptr, error] = std::from_chars(strText.data(), strText.data() + strText.size(), nValue);
+    return error == std::errc() && ptr == strText.data() + strText.size() && nValue > 0 ? nValue : 0;
 }
 
 bool IsFolder(const std::string& path)
@@ -105,6 +152,10 @@ CRoutemillDlg::~CRoutemillDlg()
 void CRoutemillDlg::OnDestroy()
 {
     JoinRouteReads();
+    if (m_nClientWidth > 0 && m_nClientHeight > 0) {
+        Host().WriteProfileString(kWindow, kWidth, std::to_string(m_nClientWidth));
+        Host().WriteProfileString(kWindow, kHeight, std::to_string(m_nClientHeight));
+    }
     CDialog::OnDestroy();
 }
 
@@ -119,6 +170,7 @@ void CRoutemillDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_RESULT_REASON, m_strResultReason);
     DDX_Text(pDX, IDC_ROUTE_SUMMARY, m_strRouteSummary);
     DDX_Text(pDX, IDC_ROUTE_FINDINGS, m_strRouteFindings);
+    DDX_Text(pDX, IDC_NAVDATA_TEXT, m_strNavData);
 }
 
 std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
@@ -127,6 +179,7 @@ std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
         OnBnClicked(IDC_INPUT_FILE, &CRoutemillDlg::OnBnClickedInputFile),
         OnBnClicked(IDC_OUTPUT_FILE, &CRoutemillDlg::OnBnClickedOutputFile),
         OnBnClicked(IDC_CONVERT, &CRoutemillDlg::OnBnClickedConvert),
+        OnBnClicked(IDC_NAVDATA, &CRoutemillDlg::OnBnClickedNavData),
     };
     return commandMap;
 }
@@ -137,6 +190,15 @@ bool CRoutemillDlg::OnInitDialog()
 
     Host().SetIcon(m_hIcon);
     Host().DragAcceptFiles();
+    const int nWidth = SizeOf(Host().GetProfileString(kWindow, kWidth));
+    const int nHeight = SizeOf(Host().GetProfileString(kWindow, kHeight));
+    if (nWidth && nHeight)
+        Host().SetClientSize(nWidth, nHeight);
+
+    const std::string strNavData = Host().GetProfileString(kNavigationData, kNavDataPath);
+    if (!strNavData.empty())
+        m_navData.paths.insert(m_navData.paths.begin(), strNavData);
+    DescribeNavDataInUse();
 
     UpdateInputStatus();
     UpdateData(false);
@@ -197,11 +259,13 @@ void CRoutemillDlg::DrawInputRoute(bool bKeepShown)
     m_nRouteWidth = nWidth;
     m_nRouteHeight = nHeight;
     if (!bKeepShown) {
-        ShowRoute(nullptr);
+        ShowRoute({});
         if (m_nInputKind == INPUT_INVALID)
             return;
         m_strRouteSummary = kReadingRouteText;
     }
+    // A plan shown is drawn again, not read again: only the size changed.
+    std::shared_ptr<const CFlightPlan> pPlan = bKeepShown ? m_pRoutePlan : nullptr;
 
     // Workers that have finished need no waiting for.
     std::erase_if(m_routeReads, [](const std::future<void>& read) {
@@ -211,13 +275,15 @@ void CRoutemillDlg::DrawInputRoute(bool bKeepShown)
     // copies and posts the picture, which the window's thread shows if it
     // is still for the latest read.
     const auto read = [pHost = &Host(), pDlg = this, pRouteRead = std::weak_ptr<unsigned>(m_pRouteRead), nRead,
-                       nKind = m_nInputKind, strInputFile = m_strInputFile, nWidth, nHeight] {
-        std::shared_ptr<const CRoutePicture> pPicture = ReadRoutePicture(nKind, strInputFile, nWidth, nHeight);
-        pHost->PostTask([pDlg, pRouteRead, nRead, pPicture = std::move(pPicture)] {
+                       nKind = m_nInputKind, strInputFile = m_strInputFile, navData = m_navData, pPlan, nWidth,
+                       nHeight] {
+        CRouteRead routeRead = pPlan ? DrawPlanPicture(pPlan, nWidth, nHeight)
+                                     : ReadRoutePicture(nKind, strInputFile, navData, nWidth, nHeight);
+        pHost->PostTask([pDlg, pRouteRead, nRead, routeRead = std::move(routeRead)]() mutable {
             const std::shared_ptr<unsigned> pLatest = pRouteRead.lock();
             if (!pLatest || *pLatest != nRead)
                 return;
-            pDlg->ShowRoute(pPicture);
+            pDlg->ShowRoute(std::move(routeRead));
             pDlg->UpdateData(false);
         });
     };
@@ -228,18 +294,21 @@ void CRoutemillDlg::DrawInputRoute(bool bKeepShown)
     }
 }
 
-void CRoutemillDlg::OnSize(int, int)
+void CRoutemillDlg::OnSize(int nClientWidth, int nClientHeight)
 {
+    m_nClientWidth = nClientWidth;
+    m_nClientHeight = nClientHeight;
+
     // Only a route shown, or on its way, is drawn again.
     int nWidth = 0, nHeight = 0;
-    if (m_strRouteSummary.empty() || !GetRoutePictureSize(nWidth, nHeight)
+    if ((!m_pRoutePlan && m_strRouteSummary != kReadingRouteText) || !GetRoutePictureSize(nWidth, nHeight)
         || (nWidth == m_nRouteWidth && nHeight == m_nRouteHeight))
         return;
     DrawInputRoute(true);
     UpdateData(false);
 }
 
-void CRoutemillDlg::DrawPlanRoute(const CFlightPlan* pPlan)
+void CRoutemillDlg::DrawPlanRoute(std::shared_ptr<const CFlightPlan> pPlan, const std::string& strWarning)
 {
     ++*m_pRouteRead;
     int nWidth = 0, nHeight = 0;
@@ -247,15 +316,79 @@ void CRoutemillDlg::DrawPlanRoute(const CFlightPlan* pPlan)
         return;
     m_nRouteWidth = nWidth;
     m_nRouteHeight = nHeight;
-    ShowRoute(pPlan ? DrawPlanPicture(*pPlan, nWidth, nHeight) : nullptr);
+    CRouteRead read = pPlan ? DrawPlanPicture(std::move(pPlan), nWidth, nHeight) : CRouteRead{};
+    read.strWarning = strWarning;
+    ShowRoute(std::move(read));
 }
 
-void CRoutemillDlg::ShowRoute(std::shared_ptr<const CRoutePicture> pPicture)
+void CRoutemillDlg::ShowRoute(CRouteRead read)
 {
-    m_pRoutePicture = std::move(pPicture);
-    m_strRouteSummary = m_pRoutePicture ? m_pRoutePicture->measure.strSummary : std::string();
-    m_strRouteFindings = m_pRoutePicture ? FindingLines(m_pRoutePicture->measure.findings) : std::string();
+    // The same plan drawn at another size keeps the row chosen in the list.
+    const bool bSamePlan = read.pPlan && read.pPlan == m_pRoutePlan;
+    m_pRoutePicture = std::move(read.pPicture);
+    m_pRoutePlan = m_pRoutePicture ? std::move(read.pPlan) : nullptr;
+    if (m_pRoutePicture) {
+        m_strRouteSummary = m_pRoutePicture->measure.strSummary;
+        m_strRouteFindings = FindingLines(read.strWarning, m_pRoutePicture->measure.findings);
+    } else if (!read.strReason.empty()) {
+        m_strRouteSummary = kUnreadableRouteText;
+        m_strRouteFindings = read.strReason;
+    } else {
+        m_strRouteSummary.clear();
+        m_strRouteFindings.clear();
+    }
     Host().SetRoutePicture(IDC_ROUTE_PICTURE, m_pRoutePicture.get());
+    if (!bSamePlan) {
+        m_waypointRows = m_pRoutePicture ? std::move(read.rows) : std::vector<CWaypointRow>();
+        m_nMarkedWaypoint = -1;
+        Host().SetWaypointRows(IDC_WAYPOINT_LIST, m_waypointRows);
+        Host().SetRouteMark(IDC_ROUTE_PICTURE, m_nMarkedWaypoint);
+    }
+}
+
+void CRoutemillDlg::OnItemSelected(int nID, int nRow)
+{
+    if (nID != IDC_WAYPOINT_LIST)
+        return;
+    m_nMarkedWaypoint = nRow >= 0 && static_cast<std::size_t>(nRow) < m_waypointRows.size() ? nRow : -1;
+    Host().SetRouteMark(IDC_ROUTE_PICTURE, m_nMarkedWaypoint);
+}
+
+void CRoutemillDlg::DescribeNavDataInUse()
+{
+    std::string strSources;
+    for (const std::string& strLine : DescribeNavData(m_navData))
+        strSources += (strSources.empty() ? "" : "; ") + strLine;
+    m_strNavData = "Navigation data: " + (strSources.empty() ? std::string("none found") : strSources);
+}
+
+void CRoutemillDlg::OnBnClickedNavData()
+{
+    // Opens where the data in use lies.
+    const std::string strFolder = m_navData.paths.empty() ? std::string()
+                                                          : TextOf(PathOf(m_navData.paths.front()).parent_path());
+    const CFileChoice choice{
+        .bOpenFileDialog = true,
+        .strTitle = "Navigation Data: a Folder or a File",
+        .filters = {{"Navigation data (*.sqlite *.dat *.gz)", "*.sqlite;*.dat;*.gz"}, {"All Files (*.*)", "*.*"}},
+        .strDefaultExt = "",
+        .bOverwritePrompt = false,
+        .strInitialFolder = IsFolder(strFolder) ? strFolder : std::string(),
+        .strFileName = "",
+        .bFolderToo = true,
+    };
+    std::string strPath;
+    if (!Host().ChooseFile(choice, strPath))
+        return;
+
+    std::erase(m_navData.paths, strPath);
+    m_navData.paths.insert(m_navData.paths.begin(), strPath);
+    Host().WriteProfileString(kNavigationData, kNavDataPath, strPath);
+    DescribeNavDataInUse();
+    // The input's points may be placed otherwise now.
+    if (!m_strInputFile.empty())
+        DrawInputRoute();
+    UpdateData(false);
 }
 
 bool CRoutemillDlg::GetRoutePictureSize(int& nWidth, int& nHeight)
@@ -339,16 +472,18 @@ void CRoutemillDlg::OnBnClickedConvert()
     }
 
     // The input opened once: its kind, its status lines and the plan, or why it is refused.
-    CFlightPlan plan;
+    auto pPlan = std::make_shared<CFlightPlan>();
+    CFlightPlan& plan = *pPlan;
     std::string strReason;
     std::string strWarning;
     ConvertResult result = CONVERT_READ_ERROR;
-    const bool bRead = ReadInputPlan(m_strInputFile, m_nInputKind, plan, &strReason, &strWarning);
+    const bool bRead = ReadInputPlan(m_strInputFile, m_nInputKind, plan, &strReason, &strWarning, &m_navData);
     UpdateInputStatus();
     m_strInputReason = m_nInputKind == INPUT_INVALID ? strReason : std::string();
     // The picture shows what is converted: the file may have changed since it was chosen.
-    // Its lines go with it, before any question is asked over them.
-    DrawPlanRoute(bRead ? &plan : nullptr);
+    // Its lines go with it, before any question is asked over them; why it
+    // cannot be read is on the result line.
+    DrawPlanRoute(bRead ? pPlan : nullptr, strWarning);
     UpdateData(false);
     if (bRead) {
         if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
@@ -361,7 +496,7 @@ void CRoutemillDlg::OnBnClickedConvert()
     m_strResult = ConvertResultText(result);
     m_strResultReason = result != CONVERT_SUCCESS ? strReason
                         : strWarning.empty()      ? std::string()
-                                                  : "warning: " + strWarning;
+                                                  : WarningLines(strWarning);
     if (result == CONVERT_SUCCESS) {
         m_strOutputSource = m_strInputFile;
         RememberFolder(kSaveFolder, m_strOutputFile);

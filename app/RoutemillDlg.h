@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/Dialog.h"
+#include "convert/NavDataChoice.h"
 #include "model/InputKind.h"
+#include "route/WaypointList.h"
 
 struct CRoutePicture;
 
@@ -26,8 +28,27 @@ struct CRoutePicture;
 // what it hands back is shown only if no other input was chosen (or
 // converted) meanwhile. Convert shows the route of the plan it has just read.
 // The host paints the picture; a minimised window shows the window icon,
-// which the window system draws itself.
+// which the window system draws itself. A plan that cannot be read says why
+// under the picture as soon as the worker has tried.
+//
+// Under the picture the list of the waypoints read, one row each (name,
+// position, leg, where the position came from, a note); choosing a row rings
+// its point on the picture. Below it, which navigation data places the
+// points of a plan that names them without coordinates, and Navigation Data
+// to choose another folder or file. The window may be made larger: the
+// picture and the list take the room. Its size, the folders of the file
+// dialogs and the navigation data chosen are kept across runs.
 class CFlightPlan;
+
+// What reading a plan for the picture gave: the plan and its picture and
+// rows, or why it could not be read.
+struct CRouteRead {
+    std::shared_ptr<const CFlightPlan> pPlan;        // null: not read
+    std::shared_ptr<const CRoutePicture> pPicture;  // null: none to show
+    std::vector<CWaypointRow> rows;
+    std::string strReason;   // why the plan cannot be read; empty when it was, or was not tried
+    std::string strWarning;  // the reader's warning about a plan it read
+};
 
 class CRoutemillDlg : public CDialog {
 public:
@@ -44,7 +65,12 @@ public:
     std::string m_strResultReason; // why the conversion failed; empty unless it did
     std::string m_strRouteSummary; // "EGLL → LFPG · 12 waypoints · 188 nm", "Reading the route…"
                                    // while it is read; empty without a picture
-    std::string m_strRouteFindings; // the checks' warnings, one a line; empty when there are none
+    std::string m_strRouteFindings; // the read's warning and the checks' warnings, one a line (at most
+                                    // two); why the route cannot be read; empty when there is nothing to say
+    std::vector<CWaypointRow> m_waypointRows;  // the list's rows: the waypoints of the route shown
+    int m_nMarkedWaypoint = -1;    // the row chosen in the list, ringed on the picture; -1: none
+    CNavDataChoice m_navData;      // where the points of a plan without coordinates are looked up
+    std::string m_strNavData;      // "Navigation data: X-Plane 12 (cycle 2401): /home/pilot/X-Plane 12"
 
     // A file to take as the input as soon as the dialog is up, as if chosen
     // with Input File (the command line's FILE); empty: none. Set before DoModal.
@@ -68,13 +94,20 @@ public:
     // one it was chosen for or last written from, asks whether to replace it;
     // No leaves the output and the result line as they were.
     void OnBnClickedConvert();
+    // Runs an open dialog for a folder or a file of navigation data; the
+    // choice is searched first from now on, is kept across runs, and the
+    // input, if any, is read again with it.
+    void OnBnClickedNavData();
 
     // A dropped file is taken as if chosen with Input File.
     void OnDropFiles(const std::string& strPath) override;
     // A picture control of another size gets the route drawn anew for it
     // (read again, as when the input was chosen); the picture shown stays
     // until the new one is there.
+    // The window's size is kept when it goes, to open at it next time.
     void OnSize(int nWidth, int nHeight) override;
+    // A row chosen in the waypoint list rings its point on the picture.
+    void OnItemSelected(int nID, int nRow) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -90,12 +123,14 @@ private:
     // a worker thread. Until the picture is handed back the summary line
     // says so and no picture is shown; a refused input shows none at once.
     void DrawInputRoute(bool bKeepShown = false);
-    // Shows the route of plan, just read (nullptr: it could not be read, no
-    // picture), in place of anything a worker may still hand back.
-    void DrawPlanRoute(const CFlightPlan* pPlan);
-    // Shows pPicture (null: none) with its summary and findings; does not
-    // refresh the text lines.
-    void ShowRoute(std::shared_ptr<const CRoutePicture> pPicture);
+    // Shows the route of pPlan, just read with strWarning (nullptr: it could
+    // not be read, no picture), in place of anything a worker may still hand back.
+    void DrawPlanRoute(std::shared_ptr<const CFlightPlan> pPlan, const std::string& strWarning);
+    // Shows read (its picture null: none) with its summary, findings and
+    // rows; does not refresh the text lines.
+    void ShowRoute(CRouteRead read);
+    // Sets m_strNavData for m_navData.
+    void DescribeNavDataInUse();
     // The size to draw the route at; false when the template has no picture.
     bool GetRoutePictureSize(int& nWidth, int& nHeight);
     // Waits for every worker; what they handed back will be dropped.
@@ -114,6 +149,7 @@ private:
     std::string m_strOutputSource;
 
     std::shared_ptr<const CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
+    std::shared_ptr<const CFlightPlan> m_pRoutePlan;       // the plan it shows, drawn again for another size
     // The number of the latest read of the route (by a worker or by
     // Convert); a worker's picture for an earlier one is dropped. Posted
     // pictures hold it weakly: one run after the dialog is gone is dropped too.
@@ -121,4 +157,6 @@ private:
     std::vector<std::future<void>> m_routeReads;  // workers not yet waited for
     int m_nRouteWidth = 0;   // the size the route was last drawn (or asked to be drawn) at
     int m_nRouteHeight = 0;
+    int m_nClientWidth = 0;   // the window's size, as last told, kept when the window goes; 0: not told
+    int m_nClientHeight = 0;
 };

@@ -26,3 +26,6 @@ inline constexpr int IDC_RESULT_REASON = 1008;
 inline constexpr int IDC_ROUTE_PICTURE = 1009;
 inline constexpr int IDC_ROUTE_SUMMARY = 1010;
 inline constexpr int IDC_ROUTE_FINDINGS = 1011;
+inline constexpr int IDC_WAYPOINT_LIST = 1012;
+inline constexpr int IDC_NAVDATA_TEXT = 1013;
+inline constexpr int IDC_NAVDATA = 1014;

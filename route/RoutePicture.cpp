@@ -436,6 +436,10 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
     std::vector<bool> marked(plan.m_waypoints.size());
     for (const CRouteFinding& finding : picture.measure.findings)
         marked[finding.nWaypoint] = true;
+    for (std::size_t i = 0; i < plan.m_waypoints.size(); ++i)
+        if (plan.m_waypoints[i] && !plan.m_waypoints[i]->m_strPlacedNote.empty())
+            marked[i] = true;
+    std::vector<std::size_t> drawnAt(route.points.size());  // each usable point's place in line
     double dTravelled = HUGE_VAL;  // along the route since the last point projected
     for (std::size_t i = 0; i < route.points.size(); ++i) {
         const CUsablePoint& point = route.points[i];
@@ -458,12 +462,15 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
         if (i > 0)
             dTravelled += route.legs[i - 1];
         const bool bEnd = i == 0 || i + 1 == route.points.size();
-        if (!bEnd && !bArc && !marked[point.nWaypoint] && dTravelled < dPixelShare)
+        if (!bEnd && !bArc && !marked[point.nWaypoint] && dTravelled < dPixelShare) {
+            drawnAt[i] = line.size() - 1;
             continue;
+        }
         dTravelled = 0.0;
         line.push_back(project(point.dLatitude, point.dLongitude));
         box.Add(line.back());
         dots.emplace_back(line.back(), i);
+        drawnAt[i] = line.size() - 1;
     }
 
     // Fitted with a margin, the same scale both ways; a short route is
@@ -492,6 +499,10 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
                                     [&](const CPicturePoint& point) { return !IsNear(point, pixels.front(), 0.5); });
     if (bMoves)
         picture.route.push_back(std::move(pixels));
+
+    picture.waypoints.resize(plan.m_waypoints.size());
+    for (std::size_t i = 0; i < route.points.size(); ++i)
+        picture.waypoints[route.points[i].nWaypoint] = toPixels(line[drawnAt[i]]);
 
     // One dot a pixel.
     std::vector<bool> taken(static_cast<std::size_t>(nWidth) * nHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ struct CPicturePoint {
 enum PictureMarkKind {
     MARK_DEPARTURE,    // the first usable waypoint, labelled with the departure
     MARK_DESTINATION,  // the last usable waypoint, labelled with the destination
-    MARK_FINDING,      // a waypoint with a finding, labelled with its number
+    MARK_FINDING,      // a waypoint with a finding, or one placed with a note (chosen among
+                       // several candidates, found only in old data), labelled with its number
 };
 
 struct CPictureMark {
@@ -69,6 +71,12 @@ struct CRoutePicture {
     std::vector<CPicturePoint> dots;                // the waypoints, at most one a pixel
     std::vector<CPictureMark> marks;
     CRouteMeasure measure;                          // the summary line and the findings
+    // Where each of the plan's waypoints is drawn, in the plan's order (so
+    // also the rows of ListWaypoints); nullopt for a waypoint that is not
+    // usable. A waypoint too close to the one before to be projected on its
+    // own is at that one's place, less than a pixel off. For painters that
+    // mark a waypoint the user picks; empty for a picture without a route.
+    std::vector<std::optional<CPicturePoint>> waypoints;
 };
 
 // Draws the plan into a picture of nWidth by nHeight pixels: an azimuthal

@@ -14,8 +14,12 @@
 //   --then INPUT2    afterwards chooses INPUT2 and presses Convert again; the
 //                    picture is taken while the question about replacing
 //                    OUTPUT is open, then the question is answered No
+//   --size WxH       makes the window's client area W x H pixels first
+//   --select ROW     selects row ROW (from 0) of the waypoint list, which
+//                    rings its point on the picture
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -35,12 +39,13 @@
 
 #include "app/RoutemillDlg.h"
 #include "app/qt/QtDialogHost.h"
+#include "app/qt/WaypointTable.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: routemill-screenshot [--whole-screen] [--tooltip input-path|input-reason|result-reason]\n"
-    "                            [--then INPUT2] FILE.png INPUT [OUTPUT]\n";
+    "                            [--then INPUT2] [--size WxH] [--select ROW] FILE.png INPUT [OUTPUT]\n";
 
 void Wait(int nMilliseconds)
 {
@@ -68,6 +73,8 @@ int main(int argc, char** argv)
     bool bWholeScreen = false;
     std::string strTooltip;
     std::string strThen;
+    int nWidth = 0, nHeight = 0;
+    int nSelect = -1;
     std::deque<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--whole-screen") == 0)
@@ -76,6 +83,11 @@ int main(int argc, char** argv)
             strTooltip = argv[++i];
         else if (std::strcmp(argv[i], "--then") == 0 && i + 1 < argc)
             strThen = argv[++i];
+        else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc
+                 && std::sscanf(argv[i + 1], "%dx%d", &nWidth, &nHeight) == 2)
+            ++i;
+        else if (std::strcmp(argv[i], "--select") == 0 && i + 1 < argc)
+            nSelect = std::atoi(argv[++i]);
         else
             positional.emplace_back(argv[i]);
     }
@@ -105,6 +117,8 @@ int main(int argc, char** argv)
         return true;
     });
     const auto click = [&](int nID) { static_cast<QPushButton*>(host.dlgItem(nID))->click(); };
+    if (nWidth > 0 && nHeight > 0)
+        host.SetClientSize(nWidth, nHeight);
     host.show();
     Wait(1500);
 
@@ -114,6 +128,12 @@ int main(int argc, char** argv)
         click(IDC_CONVERT);
     }
     Wait(500);  // for the lines to be drawn anew
+    if (nSelect >= 0) {
+        auto* table = static_cast<CWaypointTable*>(host.dlgItem(IDC_WAYPOINT_LIST));
+        table->selectRow(nSelect);
+        table->setFocus();
+        Wait(300);
+    }
 
     QPixmap picture;
     if (!strThen.empty()) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include "app/qt/NoteLabel.h"
 #include "app/qt/PathLabel.h"
 #include "app/qt/RoutePictureView.h"
+#include "app/qt/WaypointTable.h"
 
 // The icons compiled into this library; outside any namespace, as the
 // resource macro requires.
@@ -64,13 +66,37 @@ QString DroppedFile(const QMimeData* data)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
+// A file dialog that, when asked to, takes a file as well as a folder: in
+// Directory mode the toolkit's dialog takes only folders.
+class CFileOrFolderDialog final : public QFileDialog {
+public:
+    CFileOrFolderDialog(QWidget* parent, const QString& title, bool bFileToo)
+        : QFileDialog(parent, title), m_bFileToo(bFileToo)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (m_bFileToo && !files.isEmpty() && QFileInfo(files.first()).isFile()) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool m_bFileToo;
+};
+
 }  // namespace
 
 CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, FileDialogRunner runFileDialog)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint),
       m_dlg(dlg),
-      m_runFileDialog(std::move(runFileDialog))
+      m_runFileDialog(std::move(runFileDialog)),
+      m_template(dlgTemplate)
 {
     InitResources();
 
@@ -81,7 +107,18 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
     const QSize baseUnits = dialogBaseUnits(this->font());
 
     setWindowTitle(QString::fromLatin1(dlgTemplate.pszCaption));
-    setFixedSize(mapDialogRect(0, 0, dlgTemplate.cx, dlgTemplate.cy, baseUnits).size());
+    m_templateSize = mapDialogRect(0, 0, dlgTemplate.cx, dlgTemplate.cy, baseUnits).size();
+    if (IsResizable(dlgTemplate)) {
+        setWindowFlag(Qt::WindowMaximizeButtonHint);
+        setMinimumSize(m_templateSize);
+        resize(m_templateSize);
+        // The dialog draws the picture anew for its size: once, when the resizing pauses.
+        m_sizeTold.setSingleShot(true);
+        m_sizeTold.setInterval(150);
+        connect(&m_sizeTold, &QTimer::timeout, this, [this] { m_dlg.OnSize(width(), height()); });
+    } else {
+        setFixedSize(m_templateSize);
+    }
 
     // Controls in template order, which is also the tab order.
     for (const CControlTemplate& control : dlgTemplate.controls) {
@@ -92,10 +129,18 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
             widget = new CNoteLabel(this);
         } else if (control.nKind == CONTROL_PICTURE) {
             widget = new CRoutePictureView(this);
+        } else if (control.nKind == CONTROL_LISTVIEW) {
+            auto* table = new CWaypointTable(this);
+            table->setAccessibleName(QString::fromLatin1(control.pszText));
+            const int nID = control.nID;
+            connect(table, &CWaypointTable::rowSelected, this, [this, nID](int nRow) { m_dlg.OnItemSelected(nID, nRow); });
+            widget = table;
         } else if (control.nKind == CONTROL_LTEXT) {
             auto* label = new QLabel(QString::fromLatin1(control.pszText), this);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            // A text of several lines wraps at the words, as a static control's does.
+            label->setWordWrap(control.cy > 8);
             widget = label;
         } else {
             auto* button = new QPushButton(QString::fromLatin1(control.pszText), this);
@@ -104,7 +149,9 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
             connect(button, &QPushButton::clicked, this, [this, nID] { m_dlg.OnCommand(nID); });
             widget = button;
         }
-        widget->setGeometry(mapDialogRect(control.x, control.y, control.cx, control.cy, baseUnits));
+        const QRect place = mapDialogRect(control.x, control.y, control.cx, control.cy, baseUnits);
+        widget->setGeometry(place);
+        m_templateRects[control.nID] = place;
         m_controls[control.nID] = widget;
     }
 
@@ -209,9 +256,16 @@ std::string CQtDialogHost::GetControlText(int nID) const
 bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
 {
     // The toolkit's file dialogs have no read-only check box to hide.
-    QFileDialog dialog(this, QString::fromStdString(choice.strTitle));
+    CFileOrFolderDialog dialog(this, QString::fromStdString(choice.strTitle), choice.bOpenFileDialog && choice.bFolderToo);
     dialog.setAcceptMode(choice.bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(choice.bOpenFileDialog ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(!choice.bOpenFileDialog ? QFileDialog::AnyFile
+                       : choice.bFolderToo     ? QFileDialog::Directory
+                                               : QFileDialog::ExistingFile);
+    if (choice.bOpenFileDialog && choice.bFolderToo) {
+        // The toolkit's own dialog, which can show the files in Directory mode.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setOption(QFileDialog::ShowDirsOnly, false);
+    }
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.bOverwritePrompt);
     QStringList nameFilters;
@@ -266,6 +320,47 @@ void CQtDialogHost::WriteProfileString(const std::string& strSection, const std:
                                        const std::string& strValue)
 {
     Settings().setValue(SettingsKey(strSection, strEntry), FromLocal8Bit(strValue));
+}
+
+void CQtDialogHost::SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows)
+{
+    if (auto* table = qobject_cast<CWaypointTable*>(dlgItem(nID)))
+        table->setRows(rows);
+}
+
+void CQtDialogHost::SetRouteMark(int nID, int nWaypoint)
+{
+    if (auto* view = qobject_cast<CRoutePictureView*>(dlgItem(nID)))
+        view->setMark(nWaypoint);
+}
+
+void CQtDialogHost::SetClientSize(int nWidth, int nHeight)
+{
+    if (minimumSize() == maximumSize())
+        return;
+    // Never smaller than the template, nor larger than the screen.
+    QSize size = QSize(nWidth, nHeight).expandedTo(m_templateSize);
+    if (const QScreen* pScreen = screen())
+        size = size.boundedTo(pScreen->availableGeometry().size()).expandedTo(m_templateSize);
+    resize(size);
+}
+
+void CQtDialogHost::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const int nExtraWidth = width() - m_templateSize.width();
+    const int nExtraHeight = height() - m_templateSize.height();
+    for (const CControlTemplate& control : m_template.controls) {
+        QWidget* widget = dlgItem(control.nID);
+        if (!widget)
+            continue;  // not built yet
+        const QRect at = m_templateRects[control.nID];
+        const CControlRect place = ResizeControl(control, {at.x(), at.y(), at.width(), at.height()}, nExtraWidth,
+                                                 nExtraHeight);
+        widget->setGeometry(place.x, place.y, place.cx, place.cy);
+    }
+    if (m_centredFrameSize.isValid() && m_sizeTold.interval() > 0)
+        m_sizeTold.start();
 }
 
 void CQtDialogHost::SetIcon(int nIconID)

@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QDialog>
+#include <QTimer>
 
 #include "app/Dialog.h"
 #include "res/DialogTemplate.h"
@@ -13,8 +14,10 @@ class QFileDialog;
 // A dialog's window on Qt Widgets, built from its template: one widget per
 // control at the template's position, button clicks routed to the dialog's
 // command table, Escape and the close box to IDCANCEL. It opens centred on
-// its screen. Settings are kept with QSettings, organisation and application
-// "Routemill".
+// its screen. A template with resize rules makes a window that can be made
+// larger, never smaller, than the template; the controls follow their rules
+// and the dialog hears of the new size once the resizing pauses. Settings
+// are kept with QSettings, organisation and application "Routemill".
 class CQtDialogHost final : public QDialog, public IDialogHost {
     Q_OBJECT
 
@@ -51,6 +54,9 @@ public:
                             const std::string& strValue) override;
     bool GetControlSize(int nID, int& nWidth, int& nHeight) const override;
     void SetRoutePicture(int nID, const CRoutePicture* pPicture) override;
+    void SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows) override;
+    void SetRouteMark(int nID, int nWaypoint) override;
+    void SetClientSize(int nWidth, int nHeight) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
@@ -67,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void centreOnScreen();
@@ -77,6 +84,10 @@ private:
     CDialog& m_dlg;
     FileDialogRunner m_runFileDialog;
     std::map<int, QWidget*> m_controls;
+    const CDialogTemplate& m_template;
+    std::map<int, QRect> m_templateRects;  // each control's place at the template's size
+    QSize m_templateSize;                  // the client area the template gives
+    QTimer m_sizeTold;                     // tells the dialog of a new size once resizing pauses
     QSize m_centredFrameSize;  // size of the frame when last centred; invalid: not yet shown
     bool m_bCentring = true;   // false once centred with the window manager's frame
 };

@@ -42,6 +42,32 @@ void CRoutePictureView::setPicture(const CRoutePicture* picture)
     update();
 }
 
+void CRoutePictureView::setMark(int nWaypoint)
+{
+    m_nMark = nWaypoint;
+    update();
+}
+
+double CRoutePictureView::scale() const
+{
+    return std::max(width() / static_cast<double>(m_picture->nWidth), height() / static_cast<double>(m_picture->nHeight));
+}
+
+QPointF CRoutePictureView::offset() const
+{
+    const double dScale = scale();
+    return {(width() - m_picture->nWidth * dScale) / 2, (height() - m_picture->nHeight * dScale) / 2};
+}
+
+std::optional<QPointF> CRoutePictureView::markCentre() const
+{
+    if (!m_picture || m_picture->nWidth <= 0 || m_picture->nHeight <= 0 || m_nMark < 0
+        || static_cast<std::size_t>(m_nMark) >= m_picture->waypoints.size()
+        || !m_picture->waypoints[static_cast<std::size_t>(m_nMark)])
+        return std::nullopt;
+    return offset() + ToPoint(*m_picture->waypoints[static_cast<std::size_t>(m_nMark)]) * scale();
+}
+
 void CRoutePictureView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -56,10 +82,9 @@ void CRoutePictureView::paintEvent(QPaintEvent*)
         // The picture scaled to cover the control, centred (it was drawn
         // with a margin, so the little that a different shape cuts off is
         // margin); marks and lines keep their size in pixels.
-        const double dScale = std::max(width() / static_cast<double>(m_picture->nWidth),
-                                       height() / static_cast<double>(m_picture->nHeight));
-        const QPointF offset((width() - m_picture->nWidth * dScale) / 2, (height() - m_picture->nHeight * dScale) / 2);
-        auto place = [&](const CPicturePoint& point) { return offset + ToPoint(point) * dScale; };
+        const double dScale = scale();
+        const QPointF origin = offset();
+        auto place = [&](const CPicturePoint& point) { return origin + ToPoint(point) * dScale; };
         painter.setClipRect(rect());
 
         QPainterPath land;
@@ -113,6 +138,14 @@ void CRoutePictureView::paintEvent(QPaintEvent*)
             textPath.addText(mark.bLabelEnds ? labelAt - QPointF(dWidth, 0) : labelAt, bold, label);
             painter.strokePath(textPath, QPen(sea, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.fillPath(textPath, text);
+        }
+        // The waypoint picked in the list: a wider ring, on a halo of the sea's colour.
+        if (const std::optional<QPointF> marked = markCentre()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(sea, 6.0));
+            painter.drawEllipse(*marked, 11.0, 11.0);
+            painter.setPen(QPen(route, 3.0));
+            painter.drawEllipse(*marked, 11.0, 11.0);
         }
         painter.setClipping(false);
     }

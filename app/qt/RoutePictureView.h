@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -12,7 +13,8 @@
 // colour, land a shade towards the text colour, the route in the highlight
 // colour, warnings as rings with the waypoint's number. Screen readers get
 // the summary line as the accessible name and the warnings as its
-// description. Without a picture it paints only the frame.
+// description. Without a picture it paints only the frame. A waypoint picked
+// in the list gets a ring of its own in the highlight colour, over the marks.
 class CRoutePictureView final : public QWidget {
     Q_OBJECT
 
@@ -22,10 +24,21 @@ public:
     // Shows a copy of picture; nullptr: none.
     void setPicture(const CRoutePicture* picture);
     const CRoutePicture* picture() const { return m_picture.get(); }
+    // Rings waypoint nWaypoint (an index into the plan's waypoints); -1: none.
+    // Kept across pictures; not drawn where the picture does not place it.
+    void setMark(int nWaypoint);
+    int mark() const { return m_nMark; }
+    // Where the ring of the mark is drawn, in the widget; nullopt: nowhere.
+    std::optional<QPointF> markCentre() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture's scale and offset in the widget.
+    double scale() const;
+    QPointF offset() const;
+
     std::unique_ptr<const CRoutePicture> m_picture;
+    int m_nMark = -1;
 };

@@ -63,6 +63,17 @@ RECT WindowRectForClient(HWND hWnd, int cx, int cy, UINT nDpi)
     return rect;
 }
 
+// The window rectangle around a client area of cx by cy as the window's own
+// frame is now (after a change of DPI the system has already scaled it), or
+// as its style and nDpi make it where the window cannot tell.
+RECT WindowAroundClient(HWND hWnd, int cx, int cy, UINT nDpi)
+{
+    RECT window{}, client{};
+    if (IsIconic(hWnd) || !GetWindowRect(hWnd, &window) || !GetClientRect(hWnd, &client))
+        return WindowRectForClient(hWnd, cx, cy, nDpi);
+    return {0, 0, cx + (window.right - window.left) - client.right, cy + (window.bottom - window.top) - client.bottom};
+}
+
 // The screen the mouse is on: where the user just started the program.
 HMONITOR MonitorUnderMouse()
 {
@@ -71,38 +82,62 @@ HMONITOR MonitorUnderMouse()
     return MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
 }
 
-// The lowest the route picture gets to let the dialog fit its screen, in
-// dialog units.
-constexpr int kMinPictureHeight = 40;
-
-// How many dialog units to take off the picture's height so that the window,
-// nFrameHeight pixels higher than its client area, fits a work area
-// nWorkHeight pixels high with dialog units nBaseY pixels high; 0 when it fits
-// as the template has it. Never more than leaves the picture kMinPictureHeight
-// high: below that the window stays too high rather than showing no route.
-int PictureTrim(const CDialogTemplate& dlgTemplate, int nBaseY, int nFrameHeight, int nWorkHeight)
+// The lowest the route picture and the waypoint list get to let the dialog
+// fit its screen, in dialog units: a strip of the route, the list's headings
+// and a row.
+int MinShrunkHeight(const CControlTemplate& control)
 {
-    const auto picture = std::find_if(dlgTemplate.controls.begin(), dlgTemplate.controls.end(),
-                                      [](const CControlTemplate& control) { return control.nKind == CONTROL_PICTURE; });
-    if (picture == dlgTemplate.controls.end() || nBaseY <= 0)
-        return 0;
-    const int nFitting = (nWorkHeight - nFrameHeight) * 8 / nBaseY;
-    return std::clamp(dlgTemplate.cy - nFitting, 0, std::max(0, picture->cy - kMinPictureHeight));
+    return control.nKind == CONTROL_PICTURE ? 16 : 20;
 }
 
-// Where a control goes, in dialog units: the template's place, with the
-// picture nTrim shorter and what lies below it nTrim higher up.
-RECT ControlUnits(const CDialogTemplate& dlgTemplate, const CControlTemplate& control, int nTrim)
+bool Shrinks(const CControlTemplate& control)
+{
+    return control.nKind == CONTROL_PICTURE || control.nKind == CONTROL_LISTVIEW;
+}
+
+// How many dialog units to take off the height of the picture (nPictureTrim)
+// and of the list (nListTrim) so that the window, nFrameHeight pixels higher
+// than its client area, fits a work area nWorkHeight pixels high with dialog
+// units nBaseY pixels high; 0 when it fits as the template has it. The two
+// give up height in proportion to their own, never below MinShrunkHeight:
+// below that the window stays too high rather than showing no route.
+void ScreenTrims(const CDialogTemplate& dlgTemplate, int nBaseY, int nFrameHeight, int nWorkHeight,
+                 int& nPictureTrim, int& nListTrim)
+{
+    nPictureTrim = nListTrim = 0;
+    if (nBaseY <= 0)
+        return;
+    const int nNeeded = dlgTemplate.cy - (nWorkHeight - nFrameHeight) * 8 / nBaseY;
+    int nPicture = 0, nList = 0, nPictureMax = 0, nListMax = 0;
+    for (const CControlTemplate& control : dlgTemplate.controls) {
+        if (control.nKind == CONTROL_PICTURE) {
+            nPicture = control.cy;
+            nPictureMax = std::max(0, control.cy - MinShrunkHeight(control));
+        } else if (control.nKind == CONTROL_LISTVIEW) {
+            nList = control.cy;
+            nListMax = std::max(0, control.cy - MinShrunkHeight(control));
+        }
+    }
+    if (nNeeded <= 0 || nPicture + nList <= 0)
+        return;
+    nPictureTrim = std::min(nPictureMax, nNeeded * nPicture / (nPicture + nList));
+    nListTrim = std::min(nListMax, nNeeded - nPictureTrim);
+    nPictureTrim = std::min(nPictureMax, nNeeded - nListTrim);
+}
+
+// Where a control goes at the template's size, in dialog units: the
+// template's place, with the picture nPictureTrim and the list nListTrim
+// shorter and what lies below each that much higher up.
+RECT ControlUnits(const CDialogTemplate& dlgTemplate, const CControlTemplate& control, int nPictureTrim, int nListTrim)
 {
     RECT rect{control.x, control.y, control.x + control.cx, control.y + control.cy};
-    if (!nTrim)
-        return rect;
-    for (const CControlTemplate& picture : dlgTemplate.controls) {
-        if (picture.nKind != CONTROL_PICTURE)
+    for (const CControlTemplate& shrinking : dlgTemplate.controls) {
+        if (!Shrinks(shrinking))
             continue;
-        if (&control == &picture) {
+        const int nTrim = shrinking.nKind == CONTROL_PICTURE ? nPictureTrim : nListTrim;
+        if (&control == &shrinking) {
             rect.bottom -= nTrim;
-        } else if (control.y >= picture.y + picture.cy) {
+        } else if (control.y >= shrinking.y + shrinking.cy) {
             rect.top -= nTrim;
             rect.bottom -= nTrim;
         }
@@ -121,6 +156,8 @@ CWin32DialogHost::~CWin32DialogHost()
 {
     if (m_hFont)
         DeleteObject(m_hFont);
+    if (m_hRingImages)
+        ImageList_Destroy(m_hRingImages);
     if (m_hIconBig)
         DestroyIcon(m_hIconBig);
     if (m_hIconSmall)
@@ -165,15 +202,21 @@ BOOL CWin32DialogHost::OnInitDialog()
     // screen it opens on leaves (a laptop's at 150 %).
     RECT base{0, 0, 4, 8};
     MapDialogRect(m_hWnd, &base);
-    FitToScreen(MonitorUnderMouse(), base.right, base.bottom);
+    FitToScreen(MonitorUnderMouse(), base.right, base.bottom, true);
+    MakeRingImages();
     for (const CControlTemplate& control : m_template.controls) {
         if (control.nKind == CONTROL_LNOTE)
             MakeNoteLine(GetDlgItem(m_hWnd, control.nID));
+        else if (control.nKind == CONTROL_LISTVIEW)
+            SetUpList(GetDlgItem(m_hWnd, control.nID), control);
     }
     CreateToolTips();
     m_dlg.AttachHost(this);
     const bool bDefaultFocus = m_dlg.OnInitDialog();
     CentreOnScreen();
+    // The size it opens at is the one to remember, resized or not.
+    m_bStarted = true;
+    TellSize();
     // TRUE: the dialog manager gives the focus to the first tab stop.
     return bDefaultFocus ? TRUE : FALSE;
 }
@@ -202,6 +245,10 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
 
     case WM_NOTIFY: {
         auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
+        for (const CControlTemplate& control : m_template.controls) {
+            if (control.nKind == CONTROL_LISTVIEW && pHeader->idFrom == static_cast<UINT_PTR>(control.nID))
+                return OnListNotify(control, *pHeader);
+        }
         if (pHeader->hwndFrom == m_hToolTip && pHeader->code == TTN_GETDISPINFOW) {
             // The whole text of the line under the mouse.
             auto* pInfo = reinterpret_cast<NMTTDISPINFOW*>(lParam);
@@ -234,6 +281,40 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
 
     case WM_DPICHANGED:
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return TRUE;
+
+    case WM_GETMINMAXINFO: {
+        // Never smaller than the template (or what of it fits the screen).
+        if (!m_nBaseX)
+            return FALSE;
+        const SIZE base = BaseClientSize();
+        const RECT window = WindowAroundClient(m_hWnd, base.cx, base.cy, m_nDpi);
+        auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+        pInfo->ptMinTrackSize = {window.right - window.left, window.bottom - window.top};
+        return TRUE;
+    }
+
+    case WM_ENTERSIZEMOVE:
+        m_bInSizeMove = true;
+        m_bSizeChanged = false;
+        return FALSE;
+
+    case WM_EXITSIZEMOVE:
+        // The dialog draws its picture anew once, when the user lets go.
+        m_bInSizeMove = false;
+        if (m_bSizeChanged)
+            TellSize();
+        m_bSizeChanged = false;
+        return FALSE;
+
+    case WM_SIZE:
+        if (wParam == SIZE_MINIMIZED || !m_nBaseX)
+            return FALSE;
+        PlaceControls(LOWORD(lParam), HIWORD(lParam));
+        if (m_bInSizeMove)
+            m_bSizeChanged = true;
+        else
+            TellSize();  // maximized, restored, snapped: no dragging to wait for
         return TRUE;
 
     case kRunTaskMessage: {
@@ -289,7 +370,6 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
 {
     if (!nDpi)
         return;
-    m_nDpi = nDpi;
     // The dialog's font at the new DPI, made as the dialog manager makes it
     // from the template.
     LOGFONTW logFont{};
@@ -315,9 +395,18 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     const int nBaseX = (letters.cx / 26 + 1) / 2;
     const int nBaseY = metrics.tmHeight;
 
-    // Every control in the new font, where the template puts it, and the
-    // window where the system suggests, around the template's client area:
-    // with a picture as high as the new screen leaves.
+    // Every control in the new font, where its rule puts it, and the window
+    // where the system suggests, around a client area grown from the
+    // template's as much as before, scaled: with a picture and a list as
+    // high as the new screen leaves.
+    ++m_nQuiet;
+    const SIZE oldBase = BaseClientSize();
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    const UINT nOldDpi = m_nDpi;
+    const int nExtraWidth = MulDiv(std::max<int>(0, client.right - oldBase.cx), static_cast<int>(nDpi), static_cast<int>(nOldDpi));
+    const int nExtraHeight = MulDiv(std::max<int>(0, client.bottom - oldBase.cy), static_cast<int>(nDpi), static_cast<int>(nOldDpi));
+    m_nDpi = nDpi;
     for (const CControlTemplate& control : m_template.controls)
         SendMessageW(GetDlgItem(m_hWnd, control.nID), WM_SETFONT, reinterpret_cast<WPARAM>(hFont), FALSE);
     if (m_hFont)
@@ -325,6 +414,17 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     m_hFont = hFont;
     SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     FitToScreen(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), nBaseX, nBaseY, true);
+    const SIZE base = BaseClientSize();
+    SizeClientArea(base.cx + nExtraWidth, base.cy + nExtraHeight);
+    MakeRingImages();
+    for (const CControlTemplate& control : m_template.controls) {
+        if (control.nKind == CONTROL_LISTVIEW) {
+            HWND hList = GetDlgItem(m_hWnd, control.nID);
+            SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hRingImages));
+            SetColumnWidths(hList);
+        }
+    }
+    --m_nQuiet;
 
     // Tooltips as wide as the new screen allows; the path lines drawn again,
     // which elides each path anew to its line's new width.
@@ -333,35 +433,95 @@ void CWin32DialogHost::OnDpiChanged(UINT nDpi, const RECT& suggested)
     LoadIcons();
     // The dialog draws its picture anew for the control's new size; until
     // then the one it has is scaled to cover the control.
-    RECT client{};
-    GetClientRect(m_hWnd, &client);
-    m_dlg.OnSize(client.right, client.bottom);
+    TellSize();
 }
 
 void CWin32DialogHost::FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll)
 {
     MONITORINFO monitorInfo{};
     monitorInfo.cbSize = sizeof monitorInfo;
-    int nTrim = m_nPictureTrim;
+    int nPictureTrim = m_nPictureTrim, nListTrim = m_nListTrim;
     if (GetMonitorInfoW(hMonitor, &monitorInfo)) {
-        const RECT frame = WindowRectForClient(m_hWnd, 0, 0, m_nDpi);
-        nTrim = PictureTrim(m_template, nBaseY, frame.bottom - frame.top,
-                            monitorInfo.rcWork.bottom - monitorInfo.rcWork.top);
+        const RECT frame = WindowAroundClient(m_hWnd, 0, 0, m_nDpi);
+        ScreenTrims(m_template, nBaseY, frame.bottom - frame.top, monitorInfo.rcWork.bottom - monitorInfo.rcWork.top,
+                    nPictureTrim, nListTrim);
     }
-    if (nTrim == m_nPictureTrim && !bPlaceAll)
+    if (nPictureTrim == m_nPictureTrim && nListTrim == m_nListTrim && nBaseX == m_nBaseX && nBaseY == m_nBaseY
+        && !bPlaceAll)
         return;
-    m_nPictureTrim = nTrim;
+    m_nPictureTrim = nPictureTrim;
+    m_nListTrim = nListTrim;
+    m_nBaseX = nBaseX;
+    m_nBaseY = nBaseY;
+    const SIZE base = BaseClientSize();
+    SizeClientArea(base.cx, base.cy);
+}
 
-    for (const CControlTemplate& control : m_template.controls) {
-        const RECT units = ControlUnits(m_template, control, m_nPictureTrim);
-        SetWindowPos(GetDlgItem(m_hWnd, control.nID), nullptr, MulDiv(units.left, nBaseX, 4),
-                     MulDiv(units.top, nBaseY, 8), MulDiv(units.right - units.left, nBaseX, 4),
-                     MulDiv(units.bottom - units.top, nBaseY, 8), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    const RECT window = WindowRectForClient(m_hWnd, MulDiv(m_template.cx, nBaseX, 4),
-                                            MulDiv(m_template.cy - m_nPictureTrim, nBaseY, 8), m_nDpi);
+SIZE CWin32DialogHost::BaseClientSize() const
+{
+    return {MulDiv(m_template.cx, m_nBaseX, 4), MulDiv(m_template.cy - m_nPictureTrim - m_nListTrim, m_nBaseY, 8)};
+}
+
+void CWin32DialogHost::SizeClientArea(int cx, int cy)
+{
+    const SIZE base = BaseClientSize();
+    const RECT window = WindowAroundClient(m_hWnd, std::max<int>(cx, base.cx), std::max<int>(cy, base.cy), m_nDpi);
     SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // No WM_SIZE when the size stays: the controls are placed all the same
+    // (the dialog units may have changed).
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    PlaceControls(client.right, client.bottom);
+}
+
+void CWin32DialogHost::PlaceControls(int cx, int cy)
+{
+    const SIZE base = BaseClientSize();
+    HDWP hPlaces = BeginDeferWindowPos(static_cast<int>(m_template.controls.size()));
+    std::vector<HWND> resized;
+    for (const CControlTemplate& control : m_template.controls) {
+        HWND hControl = GetDlgItem(m_hWnd, control.nID);
+        if (!hControl)
+            continue;
+        // As the dialog manager places a control: position and size each
+        // in pixels of their own.
+        const RECT units = ControlUnits(m_template, control, m_nPictureTrim, m_nListTrim);
+        const CControlRect at{MulDiv(units.left, m_nBaseX, 4), MulDiv(units.top, m_nBaseY, 8),
+                              MulDiv(units.right - units.left, m_nBaseX, 4),
+                              MulDiv(units.bottom - units.top, m_nBaseY, 8)};
+        const CControlRect place = ResizeControl(control, at, cx - base.cx, cy - base.cy);
+        RECT now{};
+        GetWindowRect(hControl, &now);
+        if (now.right - now.left != place.cx || now.bottom - now.top != place.cy)
+            resized.push_back(hControl);
+        const UINT nFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (hPlaces)
+            hPlaces = DeferWindowPos(hPlaces, hControl, nullptr, place.x, place.y, place.cx, place.cy, nFlags);
+        else
+            SetWindowPos(hControl, nullptr, place.x, place.y, place.cx, place.cy, nFlags);
+    }
+    if (hPlaces)
+        EndDeferWindowPos(hPlaces);
+    // What draws itself to its width (the picture, elided lines, the list's
+    // last column) is drawn anew.
+    for (HWND hControl : resized) {
+        const int nID = GetDlgCtrlID(hControl);
+        for (const CControlTemplate& control : m_template.controls) {
+            if (control.nID == nID && control.nKind == CONTROL_LISTVIEW)
+                SendMessageW(hControl, LVM_SETCOLUMNWIDTH, std::size(kWaypointColumns) - 1, LVSCW_AUTOSIZE_USEHEADER);
+        }
+        InvalidateRect(hControl, nullptr, TRUE);
+    }
+}
+
+void CWin32DialogHost::TellSize()
+{
+    if (!m_bStarted || m_nQuiet > 0 || !m_hWnd)
+        return;
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    m_dlg.OnSize(client.right, client.bottom);
 }
 
 void CWin32DialogHost::CentreOnScreen()
@@ -447,4 +607,19 @@ int CDialog::DoModal()
         return -1;
     CWin32DialogHost host(*this, *pTemplate, GetModuleHandleW(nullptr));
     return host.DoModal();
+}
+
+void CWin32DialogHost::SetClientSize(int nWidth, int nHeight)
+{
+    if (!m_hWnd || !IsResizable(m_template) || !m_nBaseX)
+        return;
+    // Never larger than the work area of the screen it opens on.
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof monitorInfo;
+    if (GetMonitorInfoW(MonitorUnderMouse(), &monitorInfo)) {
+        const RECT frame = WindowAroundClient(m_hWnd, 0, 0, m_nDpi);
+        nWidth = std::min<int>(nWidth, monitorInfo.rcWork.right - monitorInfo.rcWork.left - (frame.right - frame.left));
+        nHeight = std::min<int>(nHeight, monitorInfo.rcWork.bottom - monitorInfo.rcWork.top - (frame.bottom - frame.top));
+    }
+    SizeClientArea(nWidth, nHeight);
 }

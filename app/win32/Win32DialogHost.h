@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "app/Dialog.h"
 #include "text/WideText.h"
 #include "res/DialogTemplate.h"
+#include "route/WaypointList.h"
 
 // A dialog's window on the Win32 API, built from its template as an
 // in-memory extended dialog template: the dialog manager lays out the
@@ -27,9 +30,17 @@
 //
 // The dialog's texts are UTF-8; the host speaks UTF-16 to Windows. It opens
 // centred on the work area of the screen the mouse is on; where that is too
-// low for it (1366x768 at 150 %), the route picture is made lower, down to
-// 40 dialog units, and what lies below it moves up. Its file dialogs
-// are the common item dialogs; its settings are values under
+// low for it (1366x768 at 150 %), the route picture and the waypoint list
+// are made lower, each by its share, down to a strip, and what lies below
+// them moves up. A template with resize rules makes a window that may grow
+// (never below its template, or below what fits the screen): each control
+// follows its rule (ResizeControl) at every step, and the dialog is told the
+// new size (OnSize) once the user lets go, or at once when the window is
+// maximized or restored. A list (CONTROL_LISTVIEW) is a list-view control in
+// report view, its text its accessible name; it asks for the rows as they
+// show, so that 100,000 are as quick as 10. Its file dialogs
+// are the common item dialogs, a folder or a file asked for first where
+// both may be chosen; its settings are values under
 // HKCU\Software\Routemill\SECTION. Text lines with SS_PATHELLIPSIS show a long
 // path with folders left out of its middle (the window system's own path
 // ellipsis), note lines (CONTROL_LNOTE) are grey and lose their end to "...";
@@ -82,6 +93,9 @@ public:
     // The route picture control: Win32RoutePicture.cpp.
     bool GetControlSize(int nID, int& nWidth, int& nHeight) const override;
     void SetRoutePicture(int nID, const CRoutePicture* pPicture) override;
+    void SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows) override;
+    void SetRouteMark(int nID, int nWaypoint) override;
+    void SetClientSize(int nWidth, int nHeight) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
@@ -99,8 +113,22 @@ private:
     // hMonitor, and gives it back when it fits; places the controls and sizes
     // the window when that changes, or always with bPlaceAll.
     void FitToScreen(HMONITOR hMonitor, int nBaseX, int nBaseY, bool bPlaceAll = false);
+    // The client area at the template's size, less what the screen took off, in pixels.
+    SIZE BaseClientSize() const;
+    // Every control where its rule puts it in a client area of cx by cy.
+    void PlaceControls(int cx, int cy);
+    // Gives the window a client area of cx by cy, no smaller than BaseClientSize().
+    void SizeClientArea(int cx, int cy);
+    // Tells the dialog the client area's size (OnSize), once it has started.
+    void TellSize();
     void CentreOnScreen();
     void OnDpiChanged(UINT nDpi, const RECT& suggested);
+
+    // The waypoint lists: columns, their widths, the note ring, the rows.
+    void SetUpList(HWND hList, const CControlTemplate& control);
+    void SetColumnWidths(HWND hList);
+    void MakeRingImages();
+    BOOL OnListNotify(const CControlTemplate& control, NMHDR& header);
 
     CDialog& m_dlg;
     const CDialogTemplate& m_template;
@@ -110,6 +138,13 @@ private:
     CFont m_font;                // the dialog's font
     UINT m_nDpi = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
     int m_nPictureTrim = 0;      // dialog units taken off the picture's height to fit the screen
+    int m_nListTrim = 0;         // and off the list's
+    int m_nBaseX = 0;            // pixels of 4 dialog units across, at m_nDpi; 0 until laid out
+    int m_nBaseY = 0;            // of 8 down
+    bool m_bStarted = false;     // OnInitDialog has returned: sizes are told to the dialog
+    bool m_bInSizeMove = false;  // the user is moving or sizing the window
+    bool m_bSizeChanged = false; // and has changed its size
+    int m_nQuiet = 0;            // > 0: sizes are not told (the host lays out, then tells once)
     HFONT m_hFont = nullptr;     // the font at m_nDpi once it changed; else the dialog manager's
     int m_nIconID = 0;  // 0: none set
     HICON m_hIconBig = nullptr;
@@ -121,4 +156,8 @@ private:
     // Paints an owner-drawn picture control; FALSE for any other.
     BOOL OnDrawItem(const DRAWITEMSTRUCT& item);
     std::map<int, std::shared_ptr<const CRoutePicture>> m_routePictures;  // by control id; null: none
+    std::map<int, int> m_routeMarks;                       // by picture control id: the waypoint ringed
+    std::map<int, std::vector<CWaypointRow>> m_waypointRows;  // by list control id
+    bool m_bFillingList = false;  // SetWaypointRows at work: no OnItemSelected
+    HIMAGELIST m_hRingImages = nullptr;  // the ring a row with a note shows, at m_nDpi
 };

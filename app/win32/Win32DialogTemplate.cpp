@@ -4,6 +4,8 @@
 
 #include "app/win32/Win32DialogHost.h"
 
+#include <commctrl.h>
+
 #include "app/win32/Win32DialogControls.h"
 
 namespace {
@@ -50,6 +52,7 @@ WORD ControlClass(const CControlTemplate& control)
         return kEditClass;
     case CONTROL_LTEXT:
     case CONTROL_PICTURE:
+    case CONTROL_LISTVIEW:  // named by its class name, not by an atom
         break;
     }
     return kStaticClass;
@@ -78,6 +81,11 @@ DWORD CWin32DialogHost::ControlStyle(const CControlTemplate& control)
     case CONTROL_LNOTE:
         // Its text can be selected and copied; no frame, no tab stop.
         return WS_CHILD | WS_VISIBLE | WS_GROUP | ES_LEFT | ES_READONLY | ES_AUTOHSCROLL;
+    case CONTROL_LISTVIEW:
+        // A table under its column headings, one row at a time selected, the
+        // rows asked for as they show (a plan may have 100,000 waypoints).
+        return WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS
+               | LVS_OWNERDATA;
     case CONTROL_LTEXT:
         break;
     }
@@ -114,7 +122,9 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
     writer.Word(0xFFFF);  // signature
     writer.Dword(0);      // helpID
     writer.Dword(WS_EX_APPWINDOW);
-    writer.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+    // A window that may grow has a sizing border and a maximize box.
+    writer.Dword(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT
+                 | (IsResizable(dlgTemplate) ? WS_THICKFRAME | WS_MAXIMIZEBOX : 0));
     writer.Word(static_cast<unsigned>(dlgTemplate.controls.size()));
     writer.Short(0);
     writer.Short(0);
@@ -132,15 +142,20 @@ std::vector<WORD> CWin32DialogHost::BuildTemplate(const CDialogTemplate& dlgTemp
     for (const CControlTemplate& control : dlgTemplate.controls) {
         writer.AlignDword();
         writer.Dword(0);  // helpID
-        writer.Dword(0);  // exStyle
+        writer.Dword(control.nKind == CONTROL_LISTVIEW ? WS_EX_CLIENTEDGE : 0);
         writer.Dword(ControlStyle(control));
         writer.Short(control.x);
         writer.Short(control.y);
         writer.Short(control.cx);
         writer.Short(control.cy);
         writer.Dword(static_cast<DWORD>(control.nID));
-        writer.Word(0xFFFF);
-        writer.Word(ControlClass(control));
+        if (control.nKind == CONTROL_LISTVIEW) {
+            writer.String(WC_LISTVIEWW);
+        } else {
+            writer.Word(0xFFFF);
+            writer.Word(ControlClass(control));
+        }
+        // A list's text is its accessible name, never shown.
         writer.String(Widen(control.pszText));
         writer.Word(0);  // no creation data
     }

@@ -3,9 +3,11 @@
 
 #include "app/win32/Win32DialogHost.h"
 
+#include <commctrl.h>
 #include <shobjidl.h>
 
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -47,6 +49,35 @@ void SetDialogFolder(IFileDialog& dialog, const std::wstring& folder)
         dialog.SetFolder(item.Get());
 }
 
+// The common item dialog takes either files or folders: where both may be
+// chosen, a question first, titled strTitle. 1 for a folder, 2 for a file,
+// 0 when cancelled; 2 where the question cannot be asked.
+constexpr int kChooseFolder = 1001;
+constexpr int kChooseFile = 1002;
+
+int AskFolderOrFile(HWND hOwner, const std::string& strTitle)
+{
+    const std::wstring title = Widen(strTitle);
+    const TASKDIALOG_BUTTON buttons[] = {
+        {kChooseFolder, L"A &folder\nEverything in it that can be read"},
+        {kChooseFile, L"A f&ile"},
+    };
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = hOwner;
+    config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainInstruction = L"Choose a folder or a file?";
+    config.cButtons = static_cast<UINT>(std::size(buttons));
+    config.pButtons = buttons;
+    config.nDefaultButton = kChooseFolder;
+    int nButton = 0;
+    if (FAILED(TaskDialogIndirect(&config, &nButton, nullptr, nullptr)))
+        return 2;
+    return nButton == kChooseFolder ? 1 : nButton == kChooseFile ? 2 : 0;
+}
+
 }  // namespace
 
 std::string CWin32DialogHost::FilterLabel(const CFileFilter& filter)
@@ -64,6 +95,15 @@ std::string CWin32DialogHost::FilterLabel(const CFileFilter& filter)
 
 bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
 {
+    bool bFolder = false;
+    if (choice.bOpenFileDialog && choice.bFolderToo) {
+        const int nWhat = AskFolderOrFile(m_hWnd, choice.strTitle);
+        SetForegroundWindow(m_hWnd);
+        if (!nWhat)
+            return false;
+        bFolder = nWhat == 1;
+    }
+
     CComRef<IFileDialog> dialog;
     if (FAILED(CoCreateInstance(choice.bOpenFileDialog ? CLSID_FileOpenDialog : CLSID_FileSaveDialog, nullptr,
                                 CLSCTX_INPROC_SERVER, IID_IFileDialog, reinterpret_cast<void**>(&dialog))))
@@ -72,7 +112,9 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     FILEOPENDIALOGOPTIONS nOptions = 0;
     dialog->GetOptions(&nOptions);
     nOptions |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR;
-    if (choice.bOpenFileDialog)
+    if (bFolder)
+        nOptions |= FOS_PICKFOLDERS;
+    else if (choice.bOpenFileDialog)
         nOptions |= FOS_FILEMUSTEXIST;
     else if (choice.bOverwritePrompt)
         nOptions |= FOS_OVERWRITEPROMPT;
@@ -91,14 +133,14 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     std::vector<COMDLG_FILTERSPEC> filters;
     for (size_t i = 0; i + 1 < filterTexts.size(); i += 2)
         filters.push_back({filterTexts[i].c_str(), filterTexts[i + 1].c_str()});
-    if (!filters.empty()) {
+    if (!filters.empty() && !bFolder) {
         dialog->SetFileTypes(static_cast<UINT>(filters.size()), filters.data());
         dialog->SetFileTypeIndex(1);
     }
     std::wstring defaultExt = Widen(choice.strDefaultExt);
     if (!defaultExt.empty() && defaultExt.front() == L'.')
         defaultExt.erase(0, 1);
-    if (!defaultExt.empty())
+    if (!defaultExt.empty() && !bFolder)
         dialog->SetDefaultExtension(defaultExt.c_str());
     SetDialogFolder(*dialog.Get(), Widen(choice.strInitialFolder));
     if (!choice.strFileName.empty())

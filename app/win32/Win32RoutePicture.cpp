@@ -147,9 +147,30 @@ bool PaintShapes(void* pPixels, int nWidth, int nHeight, const CRoutePicture& pi
     return true;
 }
 
+// The waypoint chosen in the list, ringed at at over everything else: a
+// wider ring in the route's colour on a halo of the sea's.
+void PaintChosenRing(void* pPixels, int nWidth, int nHeight, Gdiplus::PointF at, double dDpiScale)
+{
+    if (!StartGdiplus())
+        return;
+    Gdiplus::Bitmap surface(nWidth, nHeight, nWidth * 4, PixelFormat32bppRGB, static_cast<BYTE*>(pPixels));
+    Gdiplus::Graphics graphics(&surface);
+    if (surface.GetLastStatus() != Gdiplus::Ok || graphics.GetLastStatus() != Gdiplus::Ok)
+        return;
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    const auto width = [&](double dPixels) { return static_cast<Gdiplus::REAL>(dPixels * dDpiScale); };
+    const Gdiplus::REAL radius = width(11.0);
+    const Gdiplus::Pen halo(ToColor(GetSysColor(COLOR_WINDOW)), width(6.0));
+    const Gdiplus::Pen ring(ToColor(GetSysColor(COLOR_HIGHLIGHT)), width(3.0));
+    graphics.DrawEllipse(&halo, at.X - radius, at.Y - radius, 2 * radius, 2 * radius);
+    graphics.DrawEllipse(&ring, at.X - radius, at.Y - radius, 2 * radius, 2 * radius);
+}
+
 // The picture on hDC, whose bitmap is a top-down 32-bit DIB with pixels at
-// pPixels, in area: all of it.
-void PaintPicture(HDC hDC, void* pPixels, const RECT& area, const CRoutePicture& picture, HFONT hFont, UINT nDpi)
+// pPixels, in area: all of it; waypoint nMark ringed (-1: none).
+void PaintPicture(HDC hDC, void* pPixels, const RECT& area, const CRoutePicture& picture, HFONT hFont, UINT nDpi,
+                  int nMark)
 {
     const COLORREF sea = GetSysColor(COLOR_WINDOW);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
@@ -193,6 +214,13 @@ void PaintPicture(HDC hDC, void* pPixels, const RECT& area, const CRoutePicture&
         SetTextColor(hDC, text);
         TextOutW(hDC, labelAt.x, labelAt.y, label.c_str(), static_cast<int>(label.size()));
     }
+
+    if (nMark >= 0 && static_cast<std::size_t>(nMark) < picture.waypoints.size()
+        && picture.waypoints[static_cast<std::size_t>(nMark)]) {
+        GdiFlush();  // the labels in the pixels first
+        PaintChosenRing(pPixels, nWidth, nHeight, place(*picture.waypoints[static_cast<std::size_t>(nMark)]),
+                        nDpi / static_cast<double>(USER_DEFAULT_SCREEN_DPI));
+    }
 }
 
 }  // namespace
@@ -215,6 +243,13 @@ void CWin32DialogHost::SetRoutePicture(int nID, const CRoutePicture* pPicture)
         SetWindowTextW(hControl, pPicture ? Widen(pPicture->measure.strSummary).c_str() : L"");
         InvalidateRect(hControl, nullptr, FALSE);
     }
+}
+
+void CWin32DialogHost::SetRouteMark(int nID, int nWaypoint)
+{
+    m_routeMarks[nID] = nWaypoint;
+    if (HWND hControl = m_hWnd ? GetDlgItem(m_hWnd, nID) : nullptr)
+        InvalidateRect(hControl, nullptr, FALSE);
 }
 
 BOOL CWin32DialogHost::OnDrawItem(const DRAWITEMSTRUCT& item)
@@ -244,8 +279,10 @@ BOOL CWin32DialogHost::OnDrawItem(const DRAWITEMSTRUCT& item)
     HGDIOBJ hOldBitmap = SelectObject(hMemory, hBitmap);
     const RECT local{0, 0, nWidth, nHeight};
     if (it->second) {
+        const auto mark = m_routeMarks.find(it->first);
         PaintPicture(hMemory, pPixels, local, *it->second,
-                     reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)), m_nDpi);
+                     reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)), m_nDpi,
+                     mark == m_routeMarks.end() ? -1 : mark->second);
     } else {
         FillRect(hMemory, &local, GetSysColorBrush(COLOR_BTNFACE));
     }

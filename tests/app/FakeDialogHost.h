@@ -13,6 +13,7 @@
 
 #include "app/Dialog.h"
 #include "route/RoutePicture.h"
+#include "route/WaypointList.h"
 
 // A window system without a display: remembers what the dialog pushed and
 // asked for, and answers file dialogs and questions from queues. Posted
@@ -70,6 +71,13 @@ public:
         m_pictures[nID] = pPicture ? std::optional<CRoutePicture>(*pPicture) : std::nullopt;
         ++m_nPicturesSet;
     }
+    void SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows) override
+    {
+        m_rows[nID] = rows;
+        ++m_nRowsSet;
+    }
+    void SetRouteMark(int nID, int nWaypoint) override { m_marks[nID] = nWaypoint; }
+    void SetClientSize(int nWidth, int nHeight) override { m_clientSize = {nWidth, nHeight}; }
     void SetIcon(int nIconID) override { m_nIcon = nIconID; }
     void DragAcceptFiles() override { m_bAcceptsFiles = true; }
     void EndDialog(int nResult) override { m_nEndResult = nResult; }
@@ -119,6 +127,10 @@ public:
     std::map<std::string, std::string> m_profile;                // "Section/Entry" -> value
     std::map<int, std::optional<CRoutePicture>> m_pictures;     // the picture each control shows; nullopt: none
     int m_nPicturesSet = 0;                                      // how often a picture was handed over
+    std::map<int, std::vector<CWaypointRow>> m_rows;             // the rows each list shows
+    int m_nRowsSet = 0;                                          // how often rows were handed over
+    std::map<int, int> m_marks;                                  // the waypoint each picture marks; -1: none
+    std::optional<std::pair<int, int>> m_clientSize;             // the size asked for with SetClientSize
     int m_nControlWidth = 600;                                   // what GetControlSize tells
     int m_nControlHeight = 160;
     int m_nIcon = 0;

@@ -149,7 +149,9 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
     EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "Warning: waypoint 2 (DVR) is at 0°, 0°: a missing position?");
     EXPECT_EQ(m_dlg.m_strRouteFindings, Shown(IDC_ROUTE_FINDINGS));
 
-    // Refused at once; recognised but unreadable once the worker has tried.
+    // Refused at once, its reason on the status line; recognised but
+    // unreadable once the worker has tried, and then it says why under the
+    // picture, as routemill-convert would, before any Convert.
     for (const std::string& refused : {notAPlan, broken}) {
         SCOPED_TRACE(refused);
         ChooseInput(SamplePath("KSEA-KPDX.fms"));
@@ -160,8 +162,15 @@ TEST_F(DrawInputRoute, FollowsTheChosenInput)
         }
         EXPECT_EQ(m_host.PostedTasks(), 0u);
         EXPECT_FALSE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
-        EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
-        EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+        EXPECT_TRUE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());
+        if (refused == broken) {
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "The route cannot be read:");
+            EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), CliReason(INPUT_FS9, broken, m_dir.Path("unused.FP")));
+            EXPECT_NE(Shown(IDC_ROUTE_FINDINGS), "");
+        } else {
+            EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
+            EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS), "");
+        }
     }
 
     // A cancelled file dialog leaves the picture as it was.
@@ -902,3 +911,249 @@ TEST_F(OnCommand, CancelEndsWithIdcancelAndPullsNothing)
     EXPECT_EQ(m_host.m_nEndResult, IDCANCEL);
     EXPECT_EQ(m_dlg.m_strResult, "");
 }
+
+namespace {
+
+using WaypointList = RoutemillDlgTest;
+using NavigationData = RoutemillDlgTest;
+
+}  // namespace
+
+// The list shows the waypoints of the route on the picture, one row each, in
+// the plan's order; it empties with the picture.
+TEST_F(WaypointList, RowsFollowThePicture)
+{
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    EXPECT_TRUE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());  // while it is read
+    ASSERT_TRUE(m_host.RunPostedTask());
+    const std::vector<CWaypointRow>& rows = m_host.m_rows[IDC_WAYPOINT_LIST];
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    ASSERT_EQ(rows.size(), m_host.m_pictures[IDC_ROUTE_PICTURE]->waypoints.size());
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.front().strName, "KSEA");
+    EXPECT_EQ(rows.back().strName, "KPDX");
+    EXPECT_EQ(rows.front().strLeg, "");
+    for (const CWaypointRow& row : rows) {
+        EXPECT_EQ(row.strSource, "plan");
+        EXPECT_EQ(row.strNote, "");
+    }
+    EXPECT_EQ(m_dlg.m_waypointRows.size(), rows.size());
+    EXPECT_EQ(m_host.m_marks[IDC_ROUTE_PICTURE], -1);
+
+    // A finding of the checks is the note of its row.
+    const std::string zero = m_dir.Path("zero.fms");
+    WriteFileBytes(zero, "I\n3 version\n1\n3\n1 EGLL 0 51.477500 -0.461389\n11 DVR 0 0.000000 0.000000\n"
+                         "1 LFPG 0 49.009700 2.547778\n");
+    ChooseInput(zero);
+    ASSERT_TRUE(m_host.RunPostedTask());
+    ASSERT_EQ(m_host.m_rows[IDC_WAYPOINT_LIST].size(), 3u);
+    EXPECT_EQ(m_host.m_rows[IDC_WAYPOINT_LIST][1].strNote, "waypoint 2 (DVR) is at 0°, 0°: a missing position?");
+    EXPECT_EQ(m_host.m_rows[IDC_WAYPOINT_LIST][0].strNote, "");
+
+    // A refused input has no rows; Convert shows the rows of the plan it read.
+    const std::string notAPlan = m_dir.Path("hello.txt");
+    WriteFileBytes(notAPlan, kNotAPlan);
+    ChooseInput(notAPlan);
+    EXPECT_TRUE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());
+    ChooseInput(SamplePath("EGLL-LFPG.pln"));
+    ChooseOutput(m_dir.Path("out.FP"));
+    m_dlg.OnBnClickedConvert();
+    ASSERT_FALSE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());
+    EXPECT_EQ(m_host.m_rows[IDC_WAYPOINT_LIST].front().strName, "EGLL");
+}
+
+// A row chosen in the list is ringed on the picture; the ring stays while
+// the same plan is drawn at another size and goes with the next plan.
+TEST_F(WaypointList, ChosenRowIsMarkedOnThePicture)
+{
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ASSERT_TRUE(m_host.RunPostedTask());
+    const int nRows = static_cast<int>(m_host.m_rows[IDC_WAYPOINT_LIST].size());
+    ASSERT_GE(nRows, 3);
+
+    struct Row {
+        int nSelected;
+        int nMark;
+    };
+    const Row rows[] = {{1, 1}, {nRows - 1, nRows - 1}, {-1, -1}, {nRows, -1}, {-7, -1}, {0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.nSelected);
+        m_dlg.OnItemSelected(IDC_WAYPOINT_LIST, row.nSelected);
+        EXPECT_EQ(m_host.m_marks[IDC_ROUTE_PICTURE], row.nMark);
+    }
+    m_dlg.OnItemSelected(IDC_WAYPOINT_LIST, 2);
+    m_dlg.OnItemSelected(IDC_ROUTE_PICTURE, 1);  // not the list: nothing
+    EXPECT_EQ(m_host.m_marks[IDC_ROUTE_PICTURE], 2);
+
+    // Drawn anew for a larger window: the picture from the plan already read,
+    // the rows and the ring as they were.
+    const int nRowsSet = m_host.m_nRowsSet;
+    m_host.m_nControlWidth = 800;
+    m_host.m_nControlHeight = 300;
+    m_dlg.OnSize(1000, 700);
+    ASSERT_TRUE(m_host.RunPostedTask());
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->nWidth, 800);
+    EXPECT_EQ(m_host.m_nRowsSet, nRowsSet);
+    EXPECT_EQ(m_host.m_marks[IDC_ROUTE_PICTURE], 2);
+    EXPECT_EQ(m_dlg.m_nMarkedWaypoint, 2);
+
+    ChooseInput(SamplePath("EGLL-LFPG.pln"));
+    EXPECT_EQ(m_host.m_marks[IDC_ROUTE_PICTURE], -1);
+    ASSERT_TRUE(m_host.RunPostedTask());
+    EXPECT_EQ(m_host.m_marks[IDC_ROUTE_PICTURE], -1);
+}
+
+// The window's size is kept when it goes, and asked for when it opens next.
+TEST(WindowSize, IsKeptAcrossRuns)
+{
+    CFakeDialogHost host;
+    {
+        CRoutemillDlg dlg;
+        dlg.AttachHost(&host);
+        dlg.OnInitDialog();
+        dlg.AttachHost(nullptr);
+    }
+    EXPECT_FALSE(host.m_clientSize.has_value());
+    EXPECT_FALSE(host.m_profile.contains("Window/Width"));  // never told a size: nothing kept
+
+    {
+        CRoutemillDlg dlg;
+        dlg.AttachHost(&host);
+        dlg.OnInitDialog();
+        dlg.OnSize(900, 700);
+        dlg.OnSize(1024, 768);
+        dlg.AttachHost(nullptr);
+    }
+    EXPECT_EQ(host.m_profile["Window/Width"], "1024");
+    EXPECT_EQ(host.m_profile["Window/Height"], "768");
+
+    CRoutemillDlg dlg;
+    dlg.AttachHost(&host);
+    dlg.OnInitDialog();
+    EXPECT_EQ(host.m_clientSize, std::make_pair(1024, 768));
+
+    // A size that is no number is no size.
+    for (const char* pszWidth : {"", "wide", "-5", "0", "12px"}) {
+        SCOPED_TRACE(pszWidth);
+        CFakeDialogHost other;
+        other.m_profile["Window/Width"] = pszWidth;
+        other.m_profile["Window/Height"] = "700";
+        CRoutemillDlg next;
+        next.AttachHost(&other);
+        next.OnInitDialog();
+        EXPECT_FALSE(other.m_clientSize.has_value());
+    }
+}
+
+// Navigation Data: a folder or a file chosen goes first among the data
+// searched, shows on its line, is kept across runs, and the input is read
+// again with it; a cancelled choice changes nothing.
+TEST_F(NavigationData, ChoiceIsShownKeptAndReadsTheInputAgain)
+{
+    EXPECT_EQ(m_dlg.m_strNavData.rfind("Navigation data: ", 0), 0u);
+    EXPECT_EQ(Shown(IDC_NAVDATA_TEXT), m_dlg.m_strNavData);
+    EXPECT_TRUE(m_dlg.m_navData.paths.empty());
+
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ASSERT_TRUE(m_host.RunPostedTask());
+    const std::string folder = m_dir.Path("X-Plane 12");
+    std::filesystem::create_directory(folder);
+
+    m_host.m_answers.push_back(std::nullopt);
+    m_dlg.OnBnClickedNavData();
+    EXPECT_TRUE(m_dlg.m_navData.paths.empty());
+    EXPECT_FALSE(m_host.m_profile.contains("NavigationData/Path"));
+    EXPECT_EQ(m_host.PostedTasks(), 0u);
+
+    m_host.m_answers.push_back(folder);
+    m_dlg.OnBnClickedNavData();
+    ASSERT_FALSE(m_host.m_choices.empty());
+    const CFileChoice& choice = m_host.m_choices.back();
+    EXPECT_TRUE(choice.bOpenFileDialog);
+    EXPECT_TRUE(choice.bFolderToo);
+    EXPECT_EQ(m_dlg.m_navData.paths, std::vector<std::string>{folder});
+    EXPECT_EQ(m_host.m_profile["NavigationData/Path"], folder);
+    EXPECT_NE(Shown(IDC_NAVDATA_TEXT).find(folder), std::string::npos) << Shown(IDC_NAVDATA_TEXT);
+    // Read again: the route goes while it is.
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), kReadingRoute);
+    EXPECT_TRUE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());
+    ASSERT_TRUE(m_host.RunPostedTask());
+    EXPECT_FALSE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());
+
+    // A second choice goes before the first; the first again moves to the front once.
+    const std::string database = m_dir.Path("little_navmap_msfs24.sqlite");
+    WriteFileBytes(database, "");
+    m_host.m_answers.push_back(database);
+    m_dlg.OnBnClickedNavData();
+    EXPECT_EQ(m_dlg.m_navData.paths, (std::vector<std::string>{database, folder}));
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, m_strDir);  // where the data in use lies
+    m_host.m_answers.push_back(folder);
+    m_dlg.OnBnClickedNavData();
+    EXPECT_EQ(m_dlg.m_navData.paths, (std::vector<std::string>{folder, database}));
+
+    // The next run starts with the last choice.
+    CRoutemillDlg next;
+    next.AttachHost(&m_host);
+    next.OnInitDialog();
+    EXPECT_EQ(next.m_navData.paths, std::vector<std::string>{folder});
+    EXPECT_TRUE(next.m_navData.bFindInstalled);
+    next.AttachHost(nullptr);
+
+    // Without an input nothing is read.
+    CFakeDialogHost host;
+    CRoutemillDlg empty;
+    empty.AttachHost(&host);
+    empty.OnInitDialog();
+    host.m_answers.push_back(folder);
+    empty.OnBnClickedNavData();
+    EXPECT_EQ(host.PostedTasks(), 0u);
+    EXPECT_EQ(host.GetControlText(IDC_ROUTE_SUMMARY), "");
+}
+
+// The reader's warning about a plan it read is said under the picture, as
+// soon as it is read.
+TEST_F(DrawInputRoute, SaysTheReadersWarningWithTheFindings)
+{
+    ChooseInput(TestDataPath("xplane11_numenr_above_entries.fms"));
+    ASSERT_TRUE(m_host.RunPostedTask());
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS),
+              "Warning: NUMENR announces 11 entries, the route ends at the destination after 9");
+}
+
+namespace {
+
+// An MSFS 2024 plan is told at once when chosen: its points placed from the
+// navigation data, where each came from in the list and the warnings under
+// the picture; or, when a point is not in the data, why, before any Convert.
+TEST_F(NavigationData, Msfs2024PlanToldWhenChosen)
+{
+    m_dlg.m_navData = {{TestDataPath("navdata/eddf-eddm/xplane12")}, false};
+    ChooseInput(TestDataPath("msfs2024_EDDF-EDDM.pln"));
+    ASSERT_TRUE(m_host.RunPostedTask());
+    const std::vector<CWaypointRow>& rows = m_host.m_rows[IDC_WAYPOINT_LIST];
+    ASSERT_EQ(rows.size(), 7u);
+    for (const CWaypointRow& row : rows)
+        EXPECT_EQ(row.strSource, "X-Plane 12 (cycle 2401)");
+    EXPECT_EQ(rows[2].strName, "NEKLO");
+    EXPECT_EQ(rows[2].strNote, "2 in the data, the one nearest the route taken");
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS).substr(0, Shown(IDC_ROUTE_FINDINGS).find('\n')),
+              "Warning: 7 of 7 waypoints placed from X-Plane 12 navigation data (cycle 2401)");
+    EXPECT_NE(Shown(IDC_ROUTE_FINDINGS).find("\nWarning: the departure ANEK3F from runway 25C, the arrival BETO1A and "
+                                             "the RNAV approach 26L are not in the FP file"),
+              std::string::npos)
+        << Shown(IDC_ROUTE_FINDINGS);
+
+    m_dlg.m_navData = {{TestDataPath("navdata/xplane12")}, false};
+    ChooseInput(TestDataPath("msfs2024_EDDF-EDDM.pln"));
+    ASSERT_TRUE(m_host.RunPostedTask());
+    EXPECT_TRUE(m_host.m_rows[IDC_WAYPOINT_LIST].empty());
+    EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "The route cannot be read:");
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS).rfind("waypoint 2 (CINDY, ED, intersection of EDDF) is not in the navigation "
+                                              "data searched: X-Plane 12 (cycle 2403)",
+                                              0),
+              0u)
+        << Shown(IDC_ROUTE_FINDINGS);
+}
+
+}  // namespace

@@ -188,6 +188,58 @@ TEST(DrawRoute, FindingsAreMarked)
         EXPECT_LE(dot.dY, pFinding->at.dY + 0.5);
 }
 
+// A point the navigation data placed with a note (chosen among several,
+// found only in old data) is marked as a finding is, with its number.
+TEST(DrawRoute, PointsPlacedWithANoteAreMarkedAsFindings)
+{
+    CFlightPlan plan;
+    FillPlan(plan, "EGLL", "LFPG", kEuropeanRoute);
+    plan.m_waypoints[2]->m_strSource = "FlightGear (cycle 2013.10)";
+    plan.m_waypoints[2]->m_strPlacedNote = "found only in data of 2013";
+    const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+    EXPECT_TRUE(picture.measure.findings.empty());
+    const CPictureMark* pMark = FindMark(picture, MARK_FINDING);
+    ASSERT_NE(pMark, nullptr);
+    EXPECT_EQ(pMark->strLabel, "3");
+    ASSERT_TRUE(picture.waypoints[2].has_value());
+    EXPECT_NEAR(pMark->at.dX, picture.waypoints[2]->dX, 1e-9);
+    EXPECT_NEAR(pMark->at.dY, picture.waypoints[2]->dY, 1e-9);
+}
+
+// Every usable waypoint has its place on the picture, where its dot and
+// the route's corner are; an unusable one has none; a waypoint too close to
+// the one before to be drawn on its own is at that one's place.
+TEST(DrawRoute, TellsWhereEachWaypointIsDrawn)
+{
+    CFlightPlan plan;
+    FillPlan(plan, "EGLL", "LFPG",
+             {{"EGLL", 51.4775, -0.461389}, {"NEAR", 51.47751, -0.461389}, {"BAD", 200.0, 3.0},
+              {"MID", 50.955, -0.124444}, {"LFPG", 49.0097, 2.547778}});
+    const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+    ASSERT_EQ(picture.waypoints.size(), 5u);
+    EXPECT_FALSE(picture.waypoints[2].has_value());
+    for (std::size_t i : {0u, 1u, 3u, 4u}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(picture.waypoints[i].has_value());
+        EXPECT_TRUE(IsInside(*picture.waypoints[i]));
+        const bool bOnADot = std::any_of(picture.dots.begin(), picture.dots.end(), [&](const CPicturePoint& dot) {
+            return std::hypot(dot.dX - picture.waypoints[i]->dX, dot.dY - picture.waypoints[i]->dY) < 1.0;
+        });
+        EXPECT_TRUE(bOnADot);
+    }
+    EXPECT_LT(std::hypot(picture.waypoints[1]->dX - picture.waypoints[0]->dX,
+                         picture.waypoints[1]->dY - picture.waypoints[0]->dY),
+              1.0);
+    const CPictureMark* pDeparture = FindMark(picture, MARK_DEPARTURE);
+    ASSERT_NE(pDeparture, nullptr);
+    EXPECT_EQ(pDeparture->at.dX, picture.waypoints[0]->dX);
+
+    CFlightPlan unusable;
+    FillPlan(unusable, "A", "B", {{"X", 100.0, 0.0}});
+    EXPECT_TRUE(DrawRoute(unusable, kWidth, kHeight).waypoints.empty() ||
+                !DrawRoute(unusable, kWidth, kHeight).waypoints[0].has_value());
+}
+
 // A plan of a hundred thousand points is drawn with no more dots and line
 // points than the picture has pixels, its ends kept.
 TEST(DrawRoute, HugePlanIsThinnedToThePixels)

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,6 +29,7 @@
 #include "app/qt/NoteLabel.h"
 #include "app/qt/PathLabel.h"
 #include "app/qt/RoutePictureView.h"
+#include "app/qt/WaypointTable.h"
 #include "app/qt/QtDialogHost.h"
 #include "model/InputKind.h"
 #include "res/DialogTemplate.h"
@@ -164,15 +167,21 @@ TEST_F(RoutemillWindow, StartsWithNoInputAndExitFocusedAsDefault)
     EXPECT_TRUE(m_host->acceptDrops());
 }
 
-TEST_F(RoutemillWindow, IsAFixedCentredTopLevelWindowWithOnlyACloseBox)
+TEST_F(RoutemillWindow, IsACentredTopLevelWindowThatGrowsButNeverShrinks)
 {
     EXPECT_TRUE(m_host->isWindow());
     EXPECT_EQ(m_host->parentWidget(), nullptr);  // its own taskbar entry
-    EXPECT_EQ(m_host->minimumSize(), m_host->maximumSize());
+    const QSize templateSize = CQtDialogHost::mapDialogRect(0, 0, g_routemillDialog.cx, g_routemillDialog.cy,
+                                                            CQtDialogHost::dialogBaseUnits(m_host->font()))
+                                   .size();
+    EXPECT_EQ(m_host->minimumSize(), templateSize);
+    EXPECT_EQ(m_host->size(), templateSize);
+    EXPECT_GT(m_host->maximumWidth(), templateSize.width());
+    EXPECT_GT(m_host->maximumHeight(), templateSize.height());
     const Qt::WindowFlags flags = m_host->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
 
     const QPoint screenCentre = m_host->screen()->availableGeometry().center();
@@ -182,7 +191,8 @@ TEST_F(RoutemillWindow, IsAFixedCentredTopLevelWindowWithOnlyACloseBox)
 
 TEST_F(RoutemillWindow, TabOrderFollowsTheTemplateAndTextLinesTakeNoFocus)
 {
-    const QWidget* expected[] = {Button(IDOK), Button(IDC_INPUT_FILE), Button(IDC_OUTPUT_FILE), Button(IDC_CONVERT),
+    const QWidget* expected[] = {Button(IDOK),        Button(IDC_INPUT_FILE),          Button(IDC_OUTPUT_FILE),
+                                 Button(IDC_CONVERT), m_host->dlgItem(IDC_WAYPOINT_LIST), Button(IDC_NAVDATA),
                                  Button(IDOK)};
     const QWidget* widget = expected[0];
     for (const QWidget* next : std::span(expected).subspan(1)) {
@@ -804,4 +814,118 @@ TEST(RoutemillApp, OpensTheDialogWithTheCommandLineFile)
 
     EXPECT_EQ(shownPath, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(shownStatus, kXPlaneDetected);
+}
+
+namespace {
+
+// Waits for the window to take size, as the window system reports it.
+bool WaitForSize(QWidget* widget, QSize size)
+{
+    for (int i = 0; i < 200 && widget->size() != size; ++i)
+        QTest::qWait(10);
+    return widget->size() == size;
+}
+
+}  // namespace
+
+// The waypoint list is a table named Waypoints under the columns' headings;
+// it fills with the route read, and a row chosen rings its point.
+TEST_F(RoutemillWindow, WaypointListIsATableThatMarksTheChosenPoint)
+{
+    auto* table = qobject_cast<CWaypointTable*>(m_host->dlgItem(IDC_WAYPOINT_LIST));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->accessibleName(), "Waypoints");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(table);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Table);
+    ASSERT_EQ(table->model()->columnCount(), static_cast<int>(std::size(kWaypointColumns)));
+    for (int i = 0; i < table->model()->columnCount(); ++i)
+        EXPECT_EQ(table->model()->headerData(i, Qt::Horizontal).toString(), kWaypointColumns[i]);
+    EXPECT_EQ(table->model()->rowCount(), 0);
+
+    Click(IDC_INPUT_FILE, SamplePath("EGLL-LFPG.pln"));
+    auto* view = qobject_cast<CRoutePictureView*>(m_host->dlgItem(IDC_ROUTE_PICTURE));
+    for (int i = 0; i < 500 && !view->picture(); ++i)
+        QTest::qWait(10);
+    ASSERT_NE(view->picture(), nullptr);
+    ASSERT_EQ(table->model()->rowCount(), static_cast<int>(view->picture()->waypoints.size()));
+    EXPECT_EQ(table->model()->data(table->model()->index(0, 0)).toString(), "EGLL");
+    EXPECT_EQ(table->model()->data(table->model()->index(0, 4)).toString(), "plan");
+    EXPECT_EQ(table->model()->headerData(0, Qt::Vertical).toInt(), 1);  // numbered as the picture's marks
+    EXPECT_FALSE(view->markCentre().has_value());
+
+    // A click on a row, then the keys.
+    const QRect second = table->visualRect(table->model()->index(1, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ(view->mark(), 1);
+    ASSERT_TRUE(view->markCentre().has_value());
+    const CPicturePoint at = *view->picture()->waypoints[1];
+    EXPECT_TRUE(QRectF(view->rect()).contains(*view->markCentre()));
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(view->mark(), 2);
+    EXPECT_NE(*view->markCentre(), QPointF(at.dX, at.dY));
+    // The next input empties the list and the ring.
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
+    EXPECT_EQ(view->mark(), -1);
+    EXPECT_EQ(table->model()->rowCount(), 0);
+}
+
+// A larger window: the controls of the top keep their places and sizes, the
+// picture and the list share the room, the lines under them follow; the
+// picture is drawn anew for its size once the resizing pauses.
+TEST_F(RoutemillWindow, ResizedTheFixedControlsStayAndThePictureAndListGrow)
+{
+    std::map<int, QRect> before;
+    for (const CControlTemplate& control : g_routemillDialog.controls)
+        before[control.nID] = m_host->dlgItem(control.nID)->geometry();
+    Click(IDC_INPUT_FILE, SamplePath("EGLL-LFPG.pln"));
+    auto* view = qobject_cast<CRoutePictureView*>(m_host->dlgItem(IDC_ROUTE_PICTURE));
+    for (int i = 0; i < 500 && !view->picture(); ++i)
+        QTest::qWait(10);
+    ASSERT_NE(view->picture(), nullptr);
+
+    const QSize larger = m_host->size() + QSize(200, 160);
+    m_host->resize(larger);
+    ASSERT_TRUE(WaitForSize(m_host.get(), larger));
+    for (int nID : {IDOK, IDC_INPUT_FILE, IDC_OUTPUT_FILE, IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_CONVERT,
+                    IDC_INPUT_STATUS, IDC_RESULT, IDC_INPUT_REASON, IDC_RESULT_REASON}) {
+        SCOPED_TRACE(nID);
+        EXPECT_EQ(m_host->dlgItem(nID)->geometry(), before[nID]);
+    }
+    const auto grown = [&](int nID) { return m_host->dlgItem(nID)->geometry(); };
+    EXPECT_EQ(grown(IDC_ROUTE_PICTURE), before[IDC_ROUTE_PICTURE].adjusted(0, 0, 200, 80));
+    EXPECT_EQ(grown(IDC_ROUTE_SUMMARY), before[IDC_ROUTE_SUMMARY].translated(0, 80).adjusted(0, 0, 200, 0));
+    EXPECT_EQ(grown(IDC_ROUTE_FINDINGS), before[IDC_ROUTE_FINDINGS].translated(0, 80).adjusted(0, 0, 200, 0));
+    EXPECT_EQ(grown(IDC_WAYPOINT_LIST), before[IDC_WAYPOINT_LIST].translated(0, 80).adjusted(0, 0, 200, 80));
+    EXPECT_EQ(grown(IDC_NAVDATA_TEXT), before[IDC_NAVDATA_TEXT].translated(0, 160).adjusted(0, 0, 200, 0));
+    EXPECT_EQ(grown(IDC_NAVDATA), before[IDC_NAVDATA].translated(200, 160));
+    for (const CControlTemplate& control : g_routemillDialog.controls)
+        EXPECT_TRUE(m_host->rect().contains(grown(control.nID))) << control.nID;
+
+    const QSize pictureSize = grown(IDC_ROUTE_PICTURE).size();
+    for (int i = 0; i < 500 && QSize(view->picture()->nWidth, view->picture()->nHeight) != pictureSize; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(QSize(view->picture()->nWidth, view->picture()->nHeight), pictureSize);
+
+    // Never smaller than the template.
+    m_host->resize(100, 100);
+    QTest::qWait(50);
+    EXPECT_EQ(m_host->size(), m_host->minimumSize());
+}
+
+// The size the window had when it went is the size it opens at.
+TEST_F(RoutemillWindow, OpensAtTheSizeItHadWhenItWent)
+{
+    const QSize templateSize = m_host->size();
+    const QSize larger = templateSize + QSize(120, 90);
+    m_host->resize(larger);
+    ASSERT_TRUE(WaitForSize(m_host.get(), larger));
+    QTest::qWait(300);  // the dialog hears of it once the resizing pauses
+    OpenDialog();
+    EXPECT_EQ(m_host->size(), larger);
+    // A size kept smaller than the template (another font, another scale) grows to it.
+    RoutemillSettings().setValue("Window/Width", 100);
+    RoutemillSettings().setValue("Window/Height", 100);
+    OpenDialog();
+    EXPECT_EQ(m_host->size(), templateSize);
 }

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <oleacc.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "app/win32/Win32DialogHost.h"
 #include "readers/DescribeRefusedInput.h"
 #include "res/DialogTemplate.h"
+#include "route/WaypointList.h"
 
 namespace {
 
@@ -87,11 +89,20 @@ std::string WindowText(HWND hWnd)
     return Narrow(text);
 }
 
+// Forgets the size the dialog's window had when it was last closed.
+void ForgetWindowSize()
+{
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Routemill\\Window");
+}
+
 // Runs dlg modally; once its window is up, script(hWnd) runs on another
 // thread. The dialog is cancelled afterwards if the script left it open.
-// Returns what DoModal returned.
-int RunDialog(CDialog& dlg, const std::function<void(HWND)>& script)
+// Returns what DoModal returned. The window opens at its template's size,
+// unless bRememberedSize: at the size it had when last closed.
+int RunDialog(CDialog& dlg, const std::function<void(HWND)>& script, bool bRememberedSize = false)
 {
+    if (!bRememberedSize)
+        ForgetWindowSize();
     const DWORD nThread = GetCurrentThreadId();
     std::thread driver([&] {
         HWND hWnd = nullptr;
@@ -177,11 +188,13 @@ RECT ControlRectInDialog(HWND hWnd, int nID)
     return rect;
 }
 
+// Where the dialog manager puts a control of the template: its position and
+// its size each mapped to pixels.
 RECT DialogUnitsRect(HWND hWnd, int x, int y, int cx, int cy)
 {
-    RECT rect{x, y, x + cx, y + cy};
-    MapDialogRect(hWnd, &rect);
-    return rect;
+    RECT units{x, y, cx, cy};
+    MapDialogRect(hWnd, &units);
+    return {units.left, units.top, units.left + units.right, units.top + units.bottom};
 }
 
 std::string ToString(const RECT& rect)
@@ -203,7 +216,10 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
         const LONG_PTR nStyle = GetWindowLongPtrW(hWnd, GWL_STYLE);
         const LONG_PTR nExStyle = GetWindowLongPtrW(hWnd, GWL_EXSTYLE);
         EXPECT_TRUE(nStyle & WS_SYSMENU);
-        EXPECT_FALSE(nStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+        // It may grow, and be maximized.
+        EXPECT_TRUE(nStyle & WS_THICKFRAME);
+        EXPECT_TRUE(nStyle & WS_MAXIMIZEBOX);
+        EXPECT_FALSE(nStyle & WS_MINIMIZEBOX);
         EXPECT_TRUE(nExStyle & WS_EX_APPWINDOW);
         EXPECT_TRUE(nExStyle & WS_EX_ACCEPTFILES);
 
@@ -240,6 +256,15 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
                 EXPECT_STREQ(className, L"Static");
                 EXPECT_FALSE(nControlStyle & WS_TABSTOP);
                 EXPECT_EQ(nControlStyle & SS_TYPEMASK, SS_OWNERDRAW);
+            } else if (control.nKind == CONTROL_LISTVIEW) {
+                // A table under its headings, one row at a time chosen, whole rows.
+                EXPECT_STREQ(className, WC_LISTVIEWW);
+                EXPECT_TRUE(nControlStyle & WS_TABSTOP);
+                EXPECT_EQ(nControlStyle & LVS_TYPEMASK, LVS_REPORT);
+                EXPECT_TRUE(nControlStyle & LVS_SINGLESEL);
+                EXPECT_TRUE(nControlStyle & LVS_SHOWSELALWAYS);
+                EXPECT_TRUE(SendMessageW(hControl, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+                EXPECT_EQ(WindowText(hControl), control.pszText);
             } else {
                 EXPECT_STREQ(className, L"Button");
                 EXPECT_TRUE(nControlStyle & WS_TABSTOP);
@@ -259,7 +284,8 @@ TEST(Win32DialogHost, WindowIsBuiltFromTheTemplateAndCentred)
             tabOrder.push_back(GetDlgCtrlID(hItem));
             hItem = GetNextDlgTabItem(hWnd, hItem, FALSE);
         } while (hItem && hItem != GetDlgItem(hWnd, IDOK) && tabOrder.size() < 10);
-        EXPECT_EQ(tabOrder, (std::vector<int>{IDOK, IDC_INPUT_FILE, IDC_OUTPUT_FILE, IDC_CONVERT}));
+        EXPECT_EQ(tabOrder,
+                  (std::vector<int>{IDOK, IDC_INPUT_FILE, IDC_OUTPUT_FILE, IDC_CONVERT, IDC_WAYPOINT_LIST, IDC_NAVDATA}));
 
         // Centred on the work area of its screen.
         RECT window{};
@@ -380,7 +406,8 @@ TEST(Win32DialogHost, PathAndNoteLinesHaveTheirWholeTextAsTooltip)
             SendMessageW(hToolTip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&toolInfo));
             tools.push_back(GetDlgCtrlID(reinterpret_cast<HWND>(toolInfo.uId)));
         }
-        EXPECT_EQ(tools, (std::vector<int>{IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_REASON, IDC_RESULT_REASON}));
+        EXPECT_EQ(tools, (std::vector<int>{IDC_INPUT_PATH, IDC_OUTPUT_PATH, IDC_INPUT_REASON, IDC_RESULT_REASON,
+                                           IDC_NAVDATA_TEXT}));
 
         // The text is asked for when the tip shows, so it follows the line.
         wchar_t text[1024] = {};
@@ -835,9 +862,9 @@ TEST(Win32DialogHost, DpiChangeScalesTheDialog)
 
 // On a 1366x768 screen less its taskbar (the test's display), at 150 % and
 // in a font as large as Windows' own there (Segoe UI 9 at 144 DPI: dialog
-// units of 10 by 24 pixels), the dialog fits: the route picture gives up
-// height, what lies below it moves up, the other controls keep their places.
-// Back at 100 % the picture has its whole height again.
+// units of 10 by 24 pixels), the dialog fits: the route picture and the
+// waypoint list give up height, what lies below moves up, the other controls
+// keep their places. Back at 100 % the picture has its height again.
 TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
 {
     const CMessageFont messageFont(L"Segoe UI", 10);
@@ -879,10 +906,15 @@ TEST(Win32DialogHost, DialogFitsA1366x768ScreenAt150Percent)
         EXPECT_GE(window.top, work.top);
         EXPECT_LE(window.bottom, work.bottom);
         ExpectNothingCutOff(hWnd);
-        // Only the picture is lower: at most by what the window had too much.
+        // Only the picture and the list are lower, each keeping a strip: of
+        // the route, and the list's headings with a row.
         const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
         EXPECT_LT(Height(picture), MulDiv(Height(picture96), 144, 96));
-        EXPECT_GT(Height(picture), MulDiv(Height(picture96), 144, 96) / 2);
+        EXPECT_GE(Height(picture), 2 * textMetrics.tmHeight);
+        const RECT list = ControlRectInDialog(hWnd, IDC_WAYPOINT_LIST);
+        EXPECT_GE(Height(list), 2 * textMetrics.tmHeight);
+        EXPECT_GE(list.top, ControlRectInDialog(hWnd, IDC_ROUTE_FINDINGS).bottom);
+        EXPECT_GE(ControlRectInDialog(hWnd, IDC_NAVDATA).top, list.bottom);
         // The summary right under it, as before.
         const RECT summary = ControlRectInDialog(hWnd, IDC_ROUTE_SUMMARY);
         EXPECT_GE(summary.top, picture.bottom);
@@ -926,4 +958,219 @@ TEST(Win32DialogHost, DialogOpensFittingAScreenTooLowForIt)
         // The controls above the picture where the template puts them.
         EXPECT_EQ(ToString(ControlRectInDialog(hWnd, IDC_CONVERT)), ToString(DialogUnitsRect(hWnd, 7, 99, 170, 14)));
     });
+}
+
+namespace {
+
+std::string CellText(HWND hList, int nRow, int nColumn)
+{
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = nColumn;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(hList, LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
+    return Narrow(text);
+}
+
+void SelectRow(HWND hList, int nRow)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = nRow >= 0 ? LVIS_SELECTED | LVIS_FOCUSED : 0;
+    SendMessageW(hList, LVM_SETITEMSTATE, nRow >= 0 ? nRow : -1, reinterpret_cast<LPARAM>(&item));
+}
+
+int SelectedRow(HWND hList)
+{
+    return static_cast<int>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Pixels of the route's colour on the picture.
+int HighlightPixels(HWND hWnd)
+{
+    return PaintedColours(hWnd, IDC_ROUTE_PICTURE)[GetSysColor(COLOR_HIGHLIGHT)];
+}
+
+}  // namespace
+
+// The list holds the plan's waypoints, one row each under the six headings;
+// choosing a row rings its point on the picture, choosing none takes the
+// ring away.
+TEST(Win32DialogHost, WaypointListShowsThePlanAndChoosingARowRingsItsPoint)
+{
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RunDialog(dlg, [&](HWND hWnd) {
+        WaitForRoute(hWnd);
+        HWND hList = GetDlgItem(hWnd, IDC_WAYPOINT_LIST);
+        HWND hHeader = reinterpret_cast<HWND>(SendMessageW(hList, LVM_GETHEADER, 0, 0));
+        ASSERT_EQ(SendMessageW(hHeader, HDM_GETITEMCOUNT, 0, 0), 6);
+        for (int nColumn = 0; nColumn < 6; ++nColumn) {
+            wchar_t heading[64] = {};
+            HDITEMW item{};
+            item.mask = HDI_TEXT;
+            item.pszText = heading;
+            item.cchTextMax = 64;
+            SendMessageW(hHeader, HDM_GETITEMW, nColumn, reinterpret_cast<LPARAM>(&item));
+            EXPECT_EQ(Narrow(heading), kWaypointColumns[nColumn]);
+            // Each heading readable in its column.
+            RECT column{};
+            SendMessageW(hHeader, HDM_GETITEMRECT, nColumn, reinterpret_cast<LPARAM>(&column));
+            EXPECT_GT(column.right - column.left, 20) << nColumn;
+        }
+
+        const int nRows = static_cast<int>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+        ASSERT_GE(nRows, 3);
+        EXPECT_EQ(CellText(hList, 0, 0), "EGLL");
+        EXPECT_EQ(CellText(hList, nRows - 1, 0), "LFPG");
+        EXPECT_EQ(CellText(hList, 0, 1).rfind("N51°", 0), 0u) << CellText(hList, 0, 1);
+        EXPECT_EQ(CellText(hList, 0, 3), "");  // no leg before the first
+        EXPECT_NE(CellText(hList, 1, 3), "");
+        EXPECT_EQ(CellText(hList, 1, 4), "plan");
+        EXPECT_EQ(SelectedRow(hList), -1);
+
+        const int nUnmarked = HighlightPixels(hWnd);
+        SelectRow(hList, 1);
+        EXPECT_EQ(SelectedRow(hList), 1);
+        EXPECT_GT(HighlightPixels(hWnd), nUnmarked);
+        SelectRow(hList, -1);
+        EXPECT_EQ(HighlightPixels(hWnd), nUnmarked);
+
+        // Another plan empties the choice and its ring.
+        SelectRow(hList, 1);
+        DropFiles(hWnd, {SamplePath("EGLL-LFPG.pln")});
+        WaitForRoute(hWnd);
+        EXPECT_EQ(SelectedRow(hList), -1);
+        EXPECT_EQ(HighlightPixels(hWnd), nUnmarked);
+    });
+}
+
+// A plan of 100,000 waypoints fills the list: the rows are asked for as
+// they show.
+TEST(Win32DialogHost, WaypointListTakesAHundredThousandRows)
+{
+    CTempDir dir;
+    const std::string strInput = dir.Path("large.fms");
+    std::string text = "I\n3 version\n1\n100000\n";
+    for (int i = 0; i < 100000; ++i)
+        text += (i == 0 || i == 99999 ? "1 APT" : "11 WPT") + std::to_string(i) + " 0 47.165833 -122.452500\n";
+    WriteFileBytes(strInput, text);
+
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = strInput;
+    RunDialog(dlg, [&](HWND hWnd) {
+        WaitForRoute(hWnd);
+        HWND hList = GetDlgItem(hWnd, IDC_WAYPOINT_LIST);
+        EXPECT_TRUE(GetWindowLongPtrW(hList, GWL_STYLE) & LVS_OWNERDATA);
+        ASSERT_EQ(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0), 100000);
+        EXPECT_EQ(CellText(hList, 0, 0), "APT0");
+        EXPECT_EQ(CellText(hList, 54321, 0), "WPT54321");
+        SelectRow(hList, 99999);
+        SendMessageW(hList, LVM_ENSUREVISIBLE, 99999, FALSE);
+        EXPECT_EQ(SelectedRow(hList), 99999);
+        EXPECT_EQ(CellText(hList, 99999, 0), "APT99999");
+    });
+}
+
+// Made larger, the window moves and grows each control by its rule (the
+// controls above the picture stay as they are; the picture and the list
+// take the room), never gets smaller than its template, and opens at that
+// size the next time. In a small font, so that the screen has room for it.
+TEST(Win32DialogHost, WindowGrowsByTheRulesAndReopensAtItsSize)
+{
+    const CMessageFont messageFont(nullptr, 6);
+    ASSERT_TRUE(messageFont.IsSet());
+    CRoutemillDlg dlg;
+    dlg.m_strStartFile = SamplePath("EGLL-LFPG.pln");
+    RECT grownClient{};
+    RunDialog(dlg, [&](HWND hWnd) {
+        WaitForRoute(hWnd);
+        RECT window{}, client{};
+        GetWindowRect(hWnd, &window);
+        GetClientRect(hWnd, &client);
+        MINMAXINFO limits{};
+        SendMessageW(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+        EXPECT_EQ(limits.ptMinTrackSize.y, Height(window));
+
+        std::map<int, RECT> before;
+        for (const CControlTemplate& control : g_routemillDialog.controls)
+            before[control.nID] = ControlRectInDialog(hWnd, control.nID);
+
+        // Dragged larger by the frame, as the user does it.
+        constexpr int nExtraWidth = 200, nExtraHeight = 160;
+        SendMessageW(hWnd, WM_ENTERSIZEMOVE, 0, 0);
+        SetWindowPos(hWnd, nullptr, 0, 0, window.right - window.left + nExtraWidth, Height(window) + nExtraHeight,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        SendMessageW(hWnd, WM_EXITSIZEMOVE, 0, 0);
+        GetClientRect(hWnd, &grownClient);
+        ASSERT_EQ(grownClient.right, client.right + nExtraWidth);
+        ASSERT_EQ(grownClient.bottom, client.bottom + nExtraHeight);
+        for (const CControlTemplate& control : g_routemillDialog.controls) {
+            SCOPED_TRACE(control.nID);
+            const RECT& at = before[control.nID];
+            const CControlRect place = ResizeControl(control, {at.left, at.top, at.right - at.left, Height(at)},
+                                                     nExtraWidth, nExtraHeight);
+            EXPECT_EQ(ToString(ControlRectInDialog(hWnd, control.nID)),
+                      ToString(RECT{place.x, place.y, place.x + place.cx, place.y + place.cy}));
+        }
+        // The controls above the picture where they were.
+        for (const int nID : {IDOK, IDC_INPUT_FILE, IDC_OUTPUT_FILE, IDC_INPUT_PATH, IDC_CONVERT, IDC_RESULT})
+            EXPECT_EQ(ToString(ControlRectInDialog(hWnd, nID)), ToString(before[nID])) << nID;
+        const RECT picture = ControlRectInDialog(hWnd, IDC_ROUTE_PICTURE);
+        EXPECT_EQ(Height(picture), Height(before[IDC_ROUTE_PICTURE]) + nExtraHeight / 2);
+        EXPECT_EQ(Height(ControlRectInDialog(hWnd, IDC_WAYPOINT_LIST)),
+                  Height(before[IDC_WAYPOINT_LIST]) + nExtraHeight / 2);
+        // The dialog drew the route anew for the larger picture.
+        EXPECT_EQ(WaitForRoute(hWnd).rfind("EGLL", 0), 0u);
+    });
+
+    // Reopened, at the size it was closed at.
+    CRoutemillDlg again;
+    RunDialog(
+        again,
+        [&](HWND hWnd) {
+            RECT client{};
+            GetClientRect(hWnd, &client);
+            EXPECT_EQ(ToString(client), ToString(grownClient));
+        },
+        true);
+    wchar_t width[32] = {};
+    DWORD cbWidth = sizeof width;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Routemill\\Window", L"Width", RRF_RT_REG_SZ, nullptr, width,
+                           &cbWidth),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Narrow(width), std::to_string(grownClient.right));
+}
+
+// IAccessible's interface id, spelled here: mingw-w64's libuuid and liboleacc both define it.
+constexpr GUID kIAccessible = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// Screen readers find the list by its name, the template's text, not by a
+// label before it (there is none).
+TEST(Win32DialogHost, WaypointListIsNamedForScreenReaders)
+{
+    const HRESULT hrCom = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [&](HWND hWnd) {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        IAccessible* pAccessible = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(GetDlgItem(hWnd, IDC_WAYPOINT_LIST), static_cast<DWORD>(OBJID_CLIENT),
+                                             kIAccessible, reinterpret_cast<void**>(&pAccessible)),
+                  S_OK);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(pAccessible->get_accName(self, &name), S_OK);
+        EXPECT_EQ(Narrow(name ? name : L""), "Waypoints");
+        SysFreeString(name);
+        // The table's rows and columns are Windows' own list-view proxy's
+        // to tell (wine has none), from the list-view's report view.
+        pAccessible->Release();
+        CoUninitialize();
+    });
+    if (SUCCEEDED(hrCom))
+        CoUninitialize();
 }

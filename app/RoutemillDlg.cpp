@@ -50,15 +50,18 @@ std::string WarningLines(const std::string& strWarning)
     return strLines;
 }
 
-// Each of the reader's warnings (one a line: where the points came from,
-// what the FP file leaves out), then the findings on at most two lines: all
+// Each of the reader's warnings about the whole plan (one a line: where the
+// points came from, what the FP file leaves out), then the findings on at most two lines: all
 // of two, else the first and how many more points look wrong.
 std::string FindingLines(const std::string& strWarning, const std::vector<CRouteFinding>& findings)
 {
     std::vector<std::string> lines;
     for (std::size_t nStart = 0; nStart < strWarning.size();) {
         const std::size_t nEnd = std::min(strWarning.find('\n', nStart), strWarning.size());
-        lines.push_back("Warning: " + strWarning.substr(nStart, nEnd - nStart));
+        // What is said of one waypoint ("waypoint 3 (NEKLO, ED, intersection): 2 in
+        // the data, ...") is its note in the list, marked there and on the picture.
+        if (strWarning.compare(nStart, 9, "waypoint ") != 0)
+            lines.push_back("Warning: " + strWarning.substr(nStart, nEnd - nStart));
         nStart = nEnd + 1;
     }
     const std::size_t nFirst = lines.size();

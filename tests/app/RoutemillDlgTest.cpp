@@ -1137,6 +1137,8 @@ TEST_F(NavigationData, Msfs2024PlanToldWhenChosen)
         EXPECT_EQ(row.strSource, "X-Plane 12 (cycle 2401)");
     EXPECT_EQ(rows[2].strName, "NEKLO");
     EXPECT_EQ(rows[2].strNote, "2 in the data, the one nearest the route taken");
+    // Said of NEKLO in the list, not again under the picture: the lines there are the plan's.
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS).find("NEKLO"), std::string::npos) << Shown(IDC_ROUTE_FINDINGS);
     EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS).substr(0, Shown(IDC_ROUTE_FINDINGS).find('\n')),
               "Warning: 7 of 7 waypoints placed from X-Plane 12 navigation data (cycle 2401)");
     EXPECT_NE(Shown(IDC_ROUTE_FINDINGS).find("\nWarning: the departure ANEK3F from runway 25C, the arrival BETO1A and "

@@ -6,12 +6,15 @@
 
 #ifdef _WIN32
 const char kConvertUsage[] =
-    "Usage: routemill-convert INPUT OUTPUT\n"
+    "Usage: routemill-convert INPUT [OUTPUT]\n"
     "       routemill-convert -d DIR INPUT...\n"
     "       routemill-convert --list INPUT\n"
     "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
     "\n"
-    "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
+    "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT, or into\n"
+    "                        OUTPUT\\NAME.FP when OUTPUT ends with \\ or / or is a\n"
+    "                        folder\n"
+    "  INPUT                 convert INPUT into NAME.FP beside it\n"
     "  -d, --output-dir DIR  convert each INPUT into DIR\\NAME.FP, NAME being the\n"
     "                        INPUT's file name without its last extension\n"
     "      --svg PICTURE     also draw the route as an SVG picture in PICTURE; with\n"
@@ -34,9 +37,11 @@ const char kConvertUsage[] =
     "names, and a pattern that matches no file is an input that cannot be read.\n"
     "For each input it prints two lines: the detected input kind and the result\n"
     "(with -d, each prefixed by \"INPUT: \"). When a conversion fails, the reason\n"
-    "goes to standard error as \"routemill-convert: PATH: REASON\". An output that\n"
-    "an earlier input of the same run wrote is never overwritten. Control\n"
-    "characters in the paths printed are shown escaped (\\x1B).\n"
+    "goes to standard error as \"routemill-convert: PATH: REASON\". The input\n"
+    "itself, or an output that an earlier input of the same run wrote, is never\n"
+    "overwritten. A batch ends with a count on standard error (\"3 converted,\n"
+    "1 refused, 0 not written\"). Control characters in the paths printed are\n"
+    "shown escaped (\\x1B).\n"
     "\n"
     "Exit status:\n"
     "  0   every conversion succeeded\n"
@@ -44,17 +49,19 @@ const char kConvertUsage[] =
     "  2   an output could not be written: an earlier file there is kept, unless\n"
     "      the reason starts with \"the new file is in place\" (it could not be\n"
     "      made durable)\n"
-    "  64  wrong arguments, or DIR is not an existing folder\n"
+    "  64  wrong arguments, or DIR (or OUTPUT/) is not an existing folder\n"
     "  74  the result lines could not be written to standard output\n"
     "With several inputs, the status is the highest of theirs (0, 1, 2).\n";
 #else
 const char kConvertUsage[] =
-    "Usage: routemill-convert INPUT OUTPUT\n"
+    "Usage: routemill-convert INPUT [OUTPUT]\n"
     "       routemill-convert -d DIR INPUT...\n"
     "       routemill-convert --list INPUT\n"
     "Converts FS9, FSX and X-Plane flight plans into FP plan files.\n"
     "\n"
-    "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT\n"
+    "  INPUT OUTPUT          convert INPUT into the FP plan file OUTPUT, or into\n"
+    "                        OUTPUT/NAME.FP when OUTPUT ends with / or is a folder\n"
+    "  INPUT                 convert INPUT into NAME.FP beside it\n"
     "  -d, --output-dir DIR  convert each INPUT into DIR/NAME.FP, NAME being the\n"
     "                        INPUT's file name without its last extension\n"
     "      --svg PICTURE     also draw the route as an SVG picture in PICTURE; with\n"
@@ -74,9 +81,11 @@ const char kConvertUsage[] =
     "\n"
     "For each input it prints two lines: the detected input kind and the result\n"
     "(with -d, each prefixed by \"INPUT: \"). When a conversion fails, the reason\n"
-    "goes to standard error as \"routemill-convert: PATH: REASON\". An output that\n"
-    "an earlier input of the same run wrote is never overwritten. Control\n"
-    "characters in the paths printed are shown escaped (\\x1B).\n"
+    "goes to standard error as \"routemill-convert: PATH: REASON\". The input\n"
+    "itself, or an output that an earlier input of the same run wrote, is never\n"
+    "overwritten. A batch ends with a count on standard error (\"3 converted,\n"
+    "1 refused, 0 not written\"). Control characters in the paths printed are\n"
+    "shown escaped (\\x1B).\n"
     "\n"
     "Exit status:\n"
     "  0   every conversion succeeded\n"
@@ -84,7 +93,7 @@ const char kConvertUsage[] =
     "  2   an output could not be written: an earlier file there is kept, unless\n"
     "      the reason starts with \"the new file is in place\" (it could not be\n"
     "      made durable)\n"
-    "  64  wrong arguments, or DIR is not an existing folder\n"
+    "  64  wrong arguments, or DIR (or OUTPUT/) is not an existing folder\n"
     "  74  the result lines could not be written to standard output\n"
     "With several inputs, the status is the highest of theirs (0, 1, 2).\n";
 #endif
@@ -131,6 +140,12 @@ bool AsksForBatch(int argc, const char* const* argv)
             return true;
     }
     return false;
+}
+
+// "out/" (and "out\\" on Windows): a folder, whether it exists or not.
+bool EndsWithSeparator(std::string_view path)
+{
+    return path.ends_with('/') || (kWindows && path.ends_with('\\'));
 }
 
 CConvertArguments UsageError(std::string strError)
@@ -208,7 +223,15 @@ CConvertArguments ParseConvertArguments(int argc, const char* const* argv)
     }
     if (args.bOutputDir && args.paths.empty())
         return UsageError("no INPUT given");
-    if (!args.bOutputDir && args.paths.size() != 2)
-        return UsageError(args.paths.size() < 2 ? "INPUT and OUTPUT are needed" : "too many arguments");
+    if (!args.bOutputDir) {
+        if (args.paths.empty())
+            return UsageError("no INPUT given");
+        if (args.paths.size() > 2)
+            return UsageError("too many arguments");
+        if (args.paths.size() == 1)
+            args.nOutputForm = CConvertArguments::OUTPUT_BESIDE_INPUT;
+        else if (EndsWithSeparator(args.paths[1]))
+            args.nOutputForm = CConvertArguments::OUTPUT_FOLDER;
+    }
     return args;
 }

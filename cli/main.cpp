@@ -106,13 +106,57 @@ COutputPlace PathPlace(const std::string& path)
     return {path, nullptr, std::string()};
 }
 
-// DIR/NAME.FP for an input of a batch.
-COutputPlace BatchOutput(COutputFolder& folder, const std::string& strOutputDir, const std::string& strInputFile)
+// NAME.FP, NAME being the input's file name without its last extension.
+std::filesystem::path OutputName(const std::string& strInputFile)
 {
     std::filesystem::path name = PathOf(strInputFile).filename();
     name.replace_extension(".FP");
+    return name;
+}
+
+// DIR/NAME.FP for an input of a batch.
+COutputPlace BatchOutput(COutputFolder& folder, const std::string& strOutputDir, const std::string& strInputFile)
+{
+    const std::filesystem::path name = OutputName(strInputFile);
     return {TextOf(PathOf(strOutputDir) / name), &folder, TextOf(name)};
 }
+
+// The output of a single conversion: OUTPUT itself, OUTPUT/NAME.FP for a
+// folder, or NAME.FP beside the input when no OUTPUT was given.
+COutputPlace SingleOutput(const CConvertArguments& args, bool bFolder, const std::string& strInputFile)
+{
+    if (args.nOutputForm == CConvertArguments::OUTPUT_BESIDE_INPUT)
+        return PathPlace(TextOf(PathOf(strInputFile).parent_path() / OutputName(strInputFile)));
+    if (bFolder)
+        return PathPlace(TextOf(PathOf(args.paths[1]) / OutputName(strInputFile)));
+    return PathPlace(args.paths[1]);
+}
+
+// What a batch did: "3 converted, 1 refused, 0 not written", counted from
+// each input's status.
+class CBatchCount {
+public:
+    void Add(int nStatus)
+    {
+        if (nStatus == CONVERT_SUCCESS)
+            ++m_nConverted;
+        else if (nStatus == CONVERT_READ_ERROR)
+            ++m_nRefused;
+        else
+            ++m_nNotWritten;
+    }
+
+    std::string Text() const
+    {
+        return std::to_string(m_nConverted) + " converted, " + std::to_string(m_nRefused) + " refused, "
+               + std::to_string(m_nNotWritten) + " not written";
+    }
+
+private:
+    int m_nConverted = 0;
+    int m_nRefused = 0;
+    int m_nNotWritten = 0;
+};
 
 // NAME.svg beside NAME.FP.
 COutputPlace BatchPicture(const COutputPlace& output)
@@ -211,6 +255,10 @@ public:
             result = CONVERT_READ_ERROR;
             strReasonPath = strInputFile;
             strReason = strReadReason;
+        } else if (IsTheInput(output.strPath, strInputFile)) {
+            result = CONVERT_WRITE_ERROR;
+            strReasonPath = output.strPath;
+            strReason = "is the input itself; not overwritten";
         } else {
             result = WritePlan(plan, output, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
             strReasonPath = output.strPath;
@@ -257,6 +305,14 @@ private:
             return false;
         const std::optional<CFileIdentity> identity = GetFileIdentity(path);
         return identity && m_written.contains(*identity);
+    }
+
+    // Whether the output names the input file itself (under this name or
+    // another, as "PLAN.FP" does for the input PLAN.FP).
+    static bool IsTheInput(const std::string& strOutput, const std::string& strInputFile)
+    {
+        const std::optional<CFileIdentity> output = GetFileIdentity(strOutput);
+        return output && output == GetFileIdentity(strInputFile);
     }
 
     void Remember(const std::string& path)
@@ -315,9 +371,18 @@ static int Main(int argc, char** argv)
                        + " files; to convert each, use -d DIR");
             return kExitUsage;
         }
-        nExitStatus =
-            inputs.empty() ? CONVERT_READ_ERROR
-                           : converter.Convert(inputs[0], PathPlace(args.paths[1]), "", PathPlace(args.strPicture));
+        // OUTPUT/ names a folder, and so does an OUTPUT that is one; never a file name.
+        std::error_code error;
+        const bool bFolder = args.nOutputForm == CConvertArguments::OUTPUT_FOLDER
+                             || (args.nOutputForm == CConvertArguments::OUTPUT_FILE
+                                 && std::filesystem::is_directory(PathOf(args.paths[1]), error));
+        if (bFolder && !std::filesystem::is_directory(PathOf(args.paths[1]), error)) {
+            PrintReason(args.paths[1], "not an existing folder");
+            return kExitUsage;
+        }
+        nExitStatus = inputs.empty() ? CONVERT_READ_ERROR
+                                     : converter.Convert(inputs[0], SingleOutput(args, bFolder, inputs[0]), "",
+                                                         PathPlace(args.strPicture));
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
@@ -329,17 +394,24 @@ static int Main(int argc, char** argv)
         COutputFolder folder;
         std::string strError;
         folder.Open(args.strOutputDir, strError);
+        CBatchCount count;
         for (const std::string& argument : args.paths) {
             const std::vector<std::string> inputs = InputFiles(argument);
-            if (inputs.empty())
+            if (inputs.empty()) {
                 nExitStatus = std::max<int>(nExitStatus, CONVERT_READ_ERROR);
+                count.Add(CONVERT_READ_ERROR);
+            }
             for (const std::string& input : inputs) {
                 const COutputPlace output = BatchOutput(folder, args.strOutputDir, input);
                 const COutputPlace picture = args.bSvg ? BatchPicture(output) : COutputPlace();
                 const int nStatus = converter.Convert(input, output, TerminalText(input) + ": ", picture);
                 nExitStatus = std::max(nExitStatus, nStatus);
+                count.Add(nStatus);
             }
         }
+        // After the last result line, so that it ends what a terminal shows.
+        lines.Flush();
+        PrintError(count.Text());
     }
     return lines.Finish() ? nExitStatus : kExitStdout;
 }

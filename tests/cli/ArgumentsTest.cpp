@@ -77,13 +77,12 @@ TEST(ParseConvertArguments, HelpVersionAndMistakes)
         {"help after paths", {"a.fms", "b.FP", "c", "--help"}, CConvertArguments::HELP, ""},
         {"help wins over version", {"--version", "--help"}, CConvertArguments::HELP, ""},
         {"version", {"--version"}, CConvertArguments::VERSION, ""},
-        {"help after double dash is a path", {"--", "--help"}, CConvertArguments::USAGE_ERROR,
-         "INPUT and OUTPUT are needed"},
-        {"no arguments", {}, CConvertArguments::USAGE_ERROR, "INPUT and OUTPUT are needed"},
-        {"one path", {"in.fms"}, CConvertArguments::USAGE_ERROR, "INPUT and OUTPUT are needed"},
+        {"help after double dash is a path", {"--", "--help"}, CConvertArguments::CONVERT, ""},
+        {"no arguments", {}, CConvertArguments::USAGE_ERROR, "no INPUT given"},
         {"three paths", {"a", "b", "c"}, CConvertArguments::USAGE_ERROR, "too many arguments"},
-        {"a picture is no path", {"--svg", "p.svg", "in.fms"}, CConvertArguments::USAGE_ERROR,
-         "INPUT and OUTPUT are needed"},
+        {"a picture is no path", {"--svg", "p.svg"}, CConvertArguments::USAGE_ERROR, "no INPUT given"},
+        {"a picture is no input", {"--svg", "p.svg", "--navdata", "xp"}, CConvertArguments::USAGE_ERROR,
+         "no INPUT given"},
         {"unknown option", {"--frobnicate", "a", "b"}, CConvertArguments::USAGE_ERROR, "unknown option --frobnicate"},
         {"unknown option wins over help", {"--help", "-x"}, CConvertArguments::USAGE_ERROR, "unknown option -x"},
         {"an unknown option is shown escaped", {"--\x1b[2J", "a", "b"}, CConvertArguments::USAGE_ERROR,
@@ -116,6 +115,50 @@ TEST(ParseConvertArguments, HelpVersionAndMistakes)
         const CConvertArguments args = Parse(row.args);
         EXPECT_EQ(args.nAction, row.nAction);
         EXPECT_EQ(args.strError, row.error);
+    }
+}
+
+// Where a single conversion's plan goes: OUTPUT, into the folder OUTPUT/ names,
+// or beside INPUT when no OUTPUT is given. Whether an OUTPUT without a slash
+// is an existing folder is routemill-convert's to find out.
+TEST(ParseConvertArguments, OutputForms)
+{
+    using Form = CConvertArguments::OutputForm;
+    struct Row {
+        const char* name;
+        std::vector<const char*> args;
+        Form nForm;
+        std::vector<std::string> paths;
+    };
+    const Row rows[] = {
+        {"a file", {"in.fms", "out.FP"}, CConvertArguments::OUTPUT_FILE, {"in.fms", "out.FP"}},
+        {"a name without a slash", {"in.fms", "out"}, CConvertArguments::OUTPUT_FILE, {"in.fms", "out"}},
+        {"beside the input", {"plans/in.fms"}, CConvertArguments::OUTPUT_BESIDE_INPUT, {"plans/in.fms"}},
+        {"beside the input, with a picture", {"--svg", "p.svg", "in.fms"}, CConvertArguments::OUTPUT_BESIDE_INPUT,
+         {"in.fms"}},
+        {"beside the input, with data", {"in.fms", "--navdata", "xp"}, CConvertArguments::OUTPUT_BESIDE_INPUT,
+         {"in.fms"}},
+        {"an input ending with a slash is still the input", {"plans/"}, CConvertArguments::OUTPUT_BESIDE_INPUT,
+         {"plans/"}},
+        {"a folder", {"in.fms", "out/"}, CConvertArguments::OUTPUT_FOLDER, {"in.fms", "out/"}},
+        {"the root", {"in.fms", "/"}, CConvertArguments::OUTPUT_FOLDER, {"in.fms", "/"}},
+        {"a folder after double dash", {"--", "-in.fms", "-out/"}, CConvertArguments::OUTPUT_FOLDER,
+         {"-in.fms", "-out/"}},
+        {"a slash inside is a file", {"in.fms", "out/plan.FP"}, CConvertArguments::OUTPUT_FILE,
+         {"in.fms", "out/plan.FP"}},
+#ifdef _WIN32
+        {"a backslash", {"in.fms", "out\\"}, CConvertArguments::OUTPUT_FOLDER, {"in.fms", "out\\"}},
+#else
+        {"a backslash is a character of a name", {"in.fms", "out\\"}, CConvertArguments::OUTPUT_FILE,
+         {"in.fms", "out\\"}},
+#endif
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CConvertArguments args = Parse(row.args);
+        EXPECT_EQ(args.nAction, CConvertArguments::CONVERT) << args.strError;
+        EXPECT_EQ(args.nOutputForm, row.nForm);
+        EXPECT_EQ(args.paths, row.paths);
     }
 }
 
@@ -153,7 +196,7 @@ TEST(ParseConvertArguments, NavigationDataAndList)
 TEST(ConvertUsage, NamesTheOptionsOfThisBuild)
 {
     const std::string usage = kConvertUsage;
-    EXPECT_TRUE(usage.starts_with("Usage: routemill-convert INPUT OUTPUT\n")) << usage;
+    EXPECT_TRUE(usage.starts_with("Usage: routemill-convert INPUT [OUTPUT]\n")) << usage;
     EXPECT_TRUE(usage.ends_with("(0, 1, 2).\n")) << usage;
 #ifdef _WIN32
     EXPECT_NE(usage.find("-h, --help, /?"), std::string::npos) << usage;

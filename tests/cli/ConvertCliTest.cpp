@@ -127,7 +127,6 @@ TEST_F(ConvertCli, Usage)
     };
     const Row rows[] = {
         {"no arguments", {}, 64},
-        {"one argument", {"in.fms"}, 64},
         {"three arguments", {"a", "b", "c"}, 64},
         {"help", {"--help"}, 0},
         {"unknown option", {"--frobnicate", "a", "b"}, 64},
@@ -139,7 +138,7 @@ TEST_F(ConvertCli, Usage)
         const CConvertRun run = RunConvert(row.args);
         EXPECT_EQ(run.nExitStatus, row.nExitStatus);
         if (row.nExitStatus == 0) {
-            EXPECT_TRUE(run.strOut.starts_with("Usage: routemill-convert INPUT OUTPUT\n")) << run.strOut;
+            EXPECT_TRUE(run.strOut.starts_with("Usage: routemill-convert INPUT [OUTPUT]\n")) << run.strOut;
         } else {
             // One line for the mistake, one for where to read more.
             EXPECT_TRUE(run.strErr.starts_with("routemill-convert: ")) << run.strErr;
@@ -178,10 +177,8 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
         {"a reader stopped", m_dir.Path("stopped.pln"), output, 1, m_dir.Path("stopped.pln"), "line 2: waypoint.0"},
         {"missing output folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("missing/out.FP"), 2,
          m_dir.Path("missing/out.FP"), "No such file or directory"},
-        {"output is a folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("."), 2, m_dir.Path("."),
-         "it is a folder"},
-        {"output ends with /", TestDataPath("xplane_worked_example.fms"), m_dir.Path("out.FP/"), 2,
-         m_dir.Path("out.FP/"), "not a file name (ends with /)"},
+        {"output in a folder that is not there", TestDataPath("xplane_worked_example.fms"), m_dir.Path("out.FP/"),
+         64, m_dir.Path("out.FP/"), "not an existing folder"},
         // A name that would retitle the terminal and clear it is printed escaped.
         {"control characters in the input's name", m_dir.Path("evil\x1B]0;PWNED\a\x1B[2J.fms"), output, 1,
          m_dir.Path("evil\\x1B]0;PWNED\\x07\\x1B[2J.fms"), "No such file or directory"},
@@ -192,7 +189,10 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
         SCOPED_TRACE(row.name);
         const CConvertRun run = RunConvert({row.input, row.output});
         EXPECT_EQ(run.nExitStatus, row.nExitStatus);
-        EXPECT_TRUE(run.strOut.ends_with(Lines({row.nExitStatus == 1 ? kReadError : kWriteError})));
+        if (row.nExitStatus == 64)
+            EXPECT_EQ(run.strOut, "");
+        else
+            EXPECT_TRUE(run.strOut.ends_with(Lines({row.nExitStatus == 1 ? kReadError : kWriteError})));
         const std::string prefix = "routemill-convert: " + row.reasonPath + ": ";
         EXPECT_TRUE(run.strErr.starts_with(prefix)) << run.strErr;
         EXPECT_NE(run.strErr.find(row.pszReason), std::string::npos) << run.strErr;
@@ -222,6 +222,88 @@ TEST_F(ConvertCli, ResultLinesThatCannotBeWrittenAreAnError)
         EXPECT_TRUE(run.strErr.starts_with("routemill-convert: cannot write the results to standard output: "))
             << run.strErr;
         EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
+    }
+}
+
+// The shortcuts of a single conversion: no OUTPUT puts NAME.FP beside the
+// input; an OUTPUT that ends with a slash or is a folder (a link to one too)
+// takes NAME.FP; a name without a slash that is no folder stays a file name.
+TEST_F(ConvertCli, WritesBesideTheInputOrIntoAFolder)
+{
+    std::filesystem::create_directory(m_dir.Path("plans"));
+    std::filesystem::create_directory(m_dir.Path("out"));
+    std::filesystem::create_directory_symlink("out", m_dir.Path("linked"));
+    const std::string input = m_dir.Path("plans/KSEA-KPDX.fms");
+    WriteFileBytes(input, ReadTestData("xplane_worked_example.fms"));
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string written;
+    };
+    const Row rows[] = {
+        {"beside the input", {input}, m_dir.Path("plans/KSEA-KPDX.FP")},
+        {"beside the input, options first", {"--navdata", m_dir.Path("none"), "--", input},
+         m_dir.Path("plans/KSEA-KPDX.FP")},
+        {"a folder with a slash", {input, m_dir.Path("out/")}, m_dir.Path("out/KSEA-KPDX.FP")},
+        {"a folder with two slashes", {input, m_dir.Path("out//")}, m_dir.Path("out/KSEA-KPDX.FP")},
+        {"an existing folder", {input, m_dir.Path("out")}, m_dir.Path("out/KSEA-KPDX.FP")},
+        {"a link to a folder", {input, m_dir.Path("linked")}, m_dir.Path("out/KSEA-KPDX.FP")},
+        {"the current folder", {input, m_dir.Path(".")}, m_dir.Path("KSEA-KPDX.FP")},
+        {"a name that is no folder is a file", {input, m_dir.Path("route")}, m_dir.Path("route")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(row.written);
+        const CConvertRun run = RunConvert(row.args);
+        EXPECT_EQ(run.nExitStatus, 0) << run.strErr;
+        EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
+        EXPECT_EQ(run.strErr, "");
+        EXPECT_EQ(ReadFileBytes(row.written), ReadTestData("xplane_worked_example.FP"));
+        EXPECT_EQ(ReadFileBytes(input), ReadTestData("xplane_worked_example.fms"));
+    }
+}
+
+// Whatever the form, an output that is the input itself (by its name, a
+// link or a hard link) is refused before anything is written; so is a
+// folder that is not there.
+TEST_F(ConvertCli, NeverOverwritesItsInput)
+{
+    std::filesystem::create_directory(m_dir.Path("plans"));
+    const std::string plan = m_dir.Path("plans/plan.fms");
+    const std::string namedFP = m_dir.Path("plans/route.FP");  // a plan under an FP name
+    WriteFileBytes(plan, ReadTestData("xplane_worked_example.fms"));
+    WriteFileBytes(namedFP, ReadTestData("xplane_worked_example.fms"));
+    std::filesystem::create_symlink("plan.fms", m_dir.Path("plans/link.FP"));
+    std::filesystem::create_hard_link(plan, m_dir.Path("plans/hard.FP"));
+    struct Row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string reasonPath;
+        int nExitStatus;
+        std::string strReason;
+    };
+    const std::string same = "is the input itself; not overwritten";
+    const Row rows[] = {
+        {"the same name", {plan, plan}, plan, 2, same},
+        {"beside an input named NAME.FP", {namedFP}, namedFP, 2, same},
+        {"into the input's own folder", {namedFP, m_dir.Path("plans/")}, m_dir.Path("plans/route.FP"), 2, same},
+        {"a link to the input", {plan, m_dir.Path("plans/link.FP")}, m_dir.Path("plans/link.FP"), 2, same},
+        {"a hard link to the input", {plan, m_dir.Path("plans/hard.FP")}, m_dir.Path("plans/hard.FP"), 2, same},
+        {"a batch into the input's folder", {"-d", m_dir.Path("plans"), namedFP}, m_dir.Path("plans/route.FP"), 2,
+         same},
+        {"a folder that is not there", {plan, m_dir.Path("missing/")}, m_dir.Path("missing/"), 64,
+         "not an existing folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CConvertRun run = RunConvert(row.args);
+        EXPECT_EQ(run.nExitStatus, row.nExitStatus);
+        EXPECT_TRUE(run.strErr.starts_with("routemill-convert: " + row.reasonPath + ": " + row.strReason + "\n"))
+            << run.strErr;
+        EXPECT_EQ(ReadFileBytes(plan), ReadTestData("xplane_worked_example.fms"));
+        EXPECT_EQ(ReadFileBytes(namedFP), ReadTestData("xplane_worked_example.fms"));
+        EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("plans/link.FP")));
+        EXPECT_FALSE(std::filesystem::exists(m_dir.Path("missing")));
     }
 }
 
@@ -260,7 +342,8 @@ TEST_F(ConvertCliBatch, ConvertsAMixedBatchAndExitsWithTheHighestStatus)
     EXPECT_EQ(run.strOut, Lines({p1 + kXPlaneDetected, p1 + kSuccess, p2 + kInvalid, p2 + kReadError,
                                  p3 + kXPlaneDetected, p3 + kSuccess, p4 + kXPlaneDetected, p4 + kSuccess}));
     EXPECT_EQ(run.strErr, "routemill-convert: " + In("notes.txt") + ": not an FS9, FSX or X-Plane plan"
-                              " (the first line is \"hello\")\n");
+                              " (the first line is \"hello\")\n"
+                              "routemill-convert: 3 converted, 1 refused, 0 not written\n");
     const std::string expected = ReadTestData("xplane_worked_example.FP");
     EXPECT_EQ(ReadFileBytes(Out("KSEA-KPDX.FP")), expected);
     EXPECT_EQ(ReadFileBytes(Out("plan.FP")), expected);
@@ -278,7 +361,8 @@ TEST_F(ConvertCliBatch, AnOutputWrittenEarlierInTheRunIsNotOverwritten)
     const std::string p2 = In("other/KSEA-KPDX.pln") + ": ";
     EXPECT_TRUE(run.strOut.ends_with(Lines({p2 + kFsxDetected, p2 + kWriteError}))) << run.strOut;
     EXPECT_EQ(run.strErr, "routemill-convert: " + Out("KSEA-KPDX.FP")
-                              + ": already written from an earlier input of this run; not overwritten\n");
+                              + ": already written from an earlier input of this run; not overwritten\n"
+                              "routemill-convert: 1 converted, 0 refused, 1 not written\n");
     EXPECT_EQ(ReadFileBytes(Out("KSEA-KPDX.FP")), ReadTestData("xplane_worked_example.FP"));
 }
 

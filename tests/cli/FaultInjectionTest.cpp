@@ -136,13 +136,22 @@ TEST_F(ConvertCliFaults, AReadOnlyFolderKeepsTheEarlierOutput)
     ExpectConvertingErrorLeavesFolderAlone(folder + "/new.FP", folder);
 }
 
+// A folder where a batch's NAME.FP would go is refused and left as it was.
+// (Given as OUTPUT, a folder is where the plan goes: OUTPUT/NAME.FP.)
 TEST_F(ConvertCliFaults, AnOutputThatIsAFolderStaysAFolder)
 {
     const std::string output = m_dir.Path("folder.FP");
     std::filesystem::create_directory(output);
     WriteFileBytes(output + "/inside", kEarlier);
+    m_strInput = m_dir.Path("folder.fms");
+    WriteFileBytes(m_strInput, ReadTestData("xplane_worked_example.fms"));
 
-    ExpectConvertingErrorLeavesFolderAlone(output, m_dir.Path(""));
+    const std::set<std::string> before = FolderEntries(m_dir.Path(""));
+    const CConvertRun run = RunConvert({"-d", m_dir.Path(""), m_strInput});
+    EXPECT_EQ(run.nExitStatus, 2);
+    EXPECT_TRUE(run.strErr.starts_with("routemill-convert: " + output + ": cannot write: it is a folder\n"))
+        << run.strErr;
+    EXPECT_EQ(FolderEntries(m_dir.Path("")), before);
     EXPECT_TRUE(std::filesystem::is_directory(output));
     EXPECT_EQ(FolderEntries(output), std::set<std::string>{"inside"});
 }
@@ -161,16 +170,17 @@ TEST_F(ConvertCliFaults, NamedPipesDoNotBlock)
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("out.FP")));
 }
 
-// The reader has finished with the input before the writer starts, so a
-// plan can be converted over itself.
-TEST_F(ConvertCliFaults, InputAndOutputMayBeTheSameFile)
+// A plan is never converted over itself: the input stays as it was, and
+// nothing else is left in its folder.
+TEST_F(ConvertCliFaults, AnOutputThatIsTheInputIsRefused)
 {
     const std::string path = m_dir.Path("plan.fms");
     WriteFileBytes(path, ReadTestData("xplane_worked_example.fms"));
     const CConvertRun run = RunConvert({path, path});
-    EXPECT_EQ(run.nExitStatus, 0);
-    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
-    EXPECT_EQ(ReadFileBytes(path), ReadTestData("xplane_worked_example.FP"));
+    EXPECT_EQ(run.nExitStatus, 2);
+    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
+    EXPECT_EQ(run.strErr, "routemill-convert: " + path + ": is the input itself; not overwritten\n");
+    EXPECT_EQ(ReadFileBytes(path), ReadTestData("xplane_worked_example.fms"));
     EXPECT_EQ(FolderEntries(m_dir.Path("")), std::set<std::string>{"plan.fms"});
 }
 

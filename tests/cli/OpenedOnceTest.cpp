@@ -97,32 +97,41 @@ TEST_F(OpenedOnce, ABatchOpensItsOutputFolderOnce)
 }
 
 // The outputs of a batch meet what their paths name as a single conversion
-// to DIR/NAME.FP meets it: a link is followed, a folder refused, with the
-// same reasons.
+// to DIR/NAME.FP meets it: a link is followed, a dangling one refused with
+// the same reason. A folder at DIR/NAME.FP, or a link to one (however
+// spelt), is refused and stays as it was: nothing is created in it.
 TEST_F(OpenedOnce, ABatchsOutputsMeetWhatTheirPathsName)
 {
     std::filesystem::create_directory(m_dir.Path("out"));
     std::filesystem::create_directory(m_dir.Path("elsewhere"));
+    std::filesystem::create_directory(m_dir.Path("d"));
     std::filesystem::create_directory(m_dir.Path("out/folder.FP"));
     std::filesystem::create_symlink("../elsewhere/kept.FP", m_dir.Path("out/linked.FP"));
     std::filesystem::create_symlink("../missing/x.FP", m_dir.Path("out/dangling.FP"));
-    for (const char* name : {"folder", "linked", "dangling"})
+    std::filesystem::create_symlink("../d//", m_dir.Path("out/slashes.FP"));
+    std::filesystem::create_symlink("/", m_dir.Path("out/root.FP"));
+    const char* const names[] = {"folder", "linked", "dangling", "slashes", "root"};
+    std::vector<std::string> args = {"-d", m_dir.Path("out")};
+    for (const char* name : names) {
         WriteFileBytes(m_dir.Path(std::string(name) + ".fms"), ReadTestData("xplane_worked_example.fms"));
+        args.push_back(m_dir.Path(std::string(name) + ".fms"));
+    }
     WriteFileBytes(m_dir.Path("elsewhere/kept.FP"), kEarlier);
 
-    const CConvertRun batch = RunConvert({"-d", m_dir.Path("out"), m_dir.Path("folder.fms"), m_dir.Path("linked.fms"),
-                                          m_dir.Path("dangling.fms")});
+    const CConvertRun batch = RunConvert(args);
     EXPECT_EQ(batch.nExitStatus, 2);
     EXPECT_EQ(ReadFileBytes(m_dir.Path("elsewhere/kept.FP")), ReadTestData("xplane_worked_example.FP"));
-    std::string strSingles;
-    for (const char* name : {"folder", "dangling"}) {
-        const CConvertRun single =
-            RunConvert({m_dir.Path(std::string(name) + ".fms"), m_dir.Path("out/" + std::string(name) + ".FP")});
-        EXPECT_EQ(single.nExitStatus, 2);
-        strSingles += single.strErr;
+    const CConvertRun single = RunConvert({m_dir.Path("dangling.fms"), m_dir.Path("out/dangling.FP")});
+    EXPECT_EQ(single.nExitStatus, 2);
+    EXPECT_NE(batch.strErr.find(single.strErr), std::string::npos) << batch.strErr;
+    for (const char* name : {"folder", "slashes", "root"}) {
+        const std::string strReason = "out/" + std::string(name) + ".FP: cannot write: it is a folder";
+        EXPECT_NE(batch.strErr.find(strReason), std::string::npos) << batch.strErr;
     }
-    EXPECT_EQ(batch.strErr, strSingles);
-    EXPECT_NE(batch.strErr.find("out/folder.FP: cannot write: it is a folder"), std::string::npos) << batch.strErr;
+    EXPECT_TRUE(batch.strErr.ends_with("routemill-convert: 1 converted, 0 refused, 4 not written\n")) << batch.strErr;
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path("out/folder.FP")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path("d")));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir.Path("out/root.FP")));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST_F(PrintedPaths, ABatchPrintsEveryPathEscaped)
     const std::string p1 = m_dir.Path("evil\\x1B]0;PWNED\\x07.fms") + ": ", p2 = m_dir.Path("red\\x1B[31m.txt") + ": ";
     EXPECT_EQ(run.strOut, Lines({p1 + kXPlaneDetected, p1 + kSuccess, p2 + kInvalid, p2 + kReadError}));
     EXPECT_EQ(run.strErr, "routemill-convert: " + m_dir.Path("red\\x1B[31m.txt")
-                              + ": not an FS9, FSX or X-Plane plan (the first line is \"hello\")\n");
+                              + ": not an FS9, FSX or X-Plane plan (the first line is \"hello\")\n"
+                                "routemill-convert: 1 converted, 1 refused, 0 not written\n");
     EXPECT_EQ(ReadFileBytes(out + "/evil\x1B]0;PWNED\a.FP"), ReadTestData("xplane_worked_example.FP"));
 }
 

@@ -68,19 +68,8 @@ std::vector<Row> SymbolicLinksAreFollowedAndNeverReplacedRows()
         {.name = "a dangling link that cannot be read fails and stays a link", .setup = DanglingLink,
          .options = Inject({"trace=readlinkat", "inject=readlinkat:error=EIO"}), .ends = Ends::kWriteFails,
          .bNewContent = false, .watch = "link.FP"},
-        {.name = "a link to a folder with slashes after it names a folder; nothing is created",
-         .setup = [](const CScene& s) {
-             std::filesystem::create_directory(s.Path("d"));
-             std::filesystem::create_symlink("d//", s.Path("link.FP"));
-             return s.Path("link.FP");
-         },
-         .ends = Ends::kWriteFails, .bNewContent = false, .watch = "link.FP", .reason = "it is a folder"},
-        {.name = "a link to the root names a folder; nothing is created",
-         .setup = [](const CScene& s) {
-             std::filesystem::create_symlink("/", s.Path("link.FP"));
-             return s.Path("link.FP");
-         },
-         .ends = Ends::kWriteFails, .bNewContent = false, .watch = "link.FP", .reason = "it is a folder"},
+        // A link to a folder given as OUTPUT is a folder to routemill-convert, which converts into it;
+        // as a batch's DIR/NAME.FP it is refused: see OpenedOnce.ABatchsOutputsMeetWhatTheirPathsName.
         {.name = "a dangling link ending with a slash creates nothing",
          .setup = [](const CScene& s) {
              std::filesystem::create_symlink("new.FP/", s.Path("link.FP"));

@@ -453,6 +453,7 @@ void CRoutemillDlg::OnBnClickedOutputFile()
 
     m_strOutputFile = strPath;
     m_strOutputSource = m_strInputFile;
+    m_bOutputWritten = false;
     ClearResult();
     UpdateData(false);
 }
@@ -486,7 +487,7 @@ void CRoutemillDlg::OnBnClickedConvert()
     DrawPlanRoute(bRead ? pPlan : nullptr, strWarning);
     UpdateData(false);
     if (bRead) {
-        if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
+        if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile, ReplaceQuestion())) {
             UpdateData(false);  // the status line, should the kind have changed
             return;
         }
@@ -499,6 +500,7 @@ void CRoutemillDlg::OnBnClickedConvert()
                                                   : WarningLines(strWarning);
     if (result == CONVERT_SUCCESS) {
         m_strOutputSource = m_strInputFile;
+        m_bOutputWritten = true;
         RememberFolder(kSaveFolder, m_strOutputFile);
     }
     UpdateData(false);
@@ -507,6 +509,13 @@ void CRoutemillDlg::OnBnClickedConvert()
 bool CRoutemillDlg::IsStaleOutput() const
 {
     return !m_strOutputSource.empty() && m_strOutputSource != m_strInputFile && Exists(m_strOutputFile);
+}
+
+std::string CRoutemillDlg::ReplaceQuestion() const
+{
+    const auto name = [](const std::string& strPath) { return TextOf(PathOf(strPath).filename()); };
+    return name(m_strOutputFile) + (m_bOutputWritten ? " holds the route converted from " : " was chosen for ")
+           + name(m_strOutputSource) + ". Replace it with the route of " + name(m_strInputFile) + "?";
 }
 
 std::string CRoutemillDlg::RememberedFolder(const char* pszEntry)

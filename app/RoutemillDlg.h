@@ -137,6 +137,9 @@ private:
     void JoinRouteReads();
     void ClearResult();
     bool IsStaleOutput() const;
+    // The question before a stale output is replaced, naming the plan it
+    // holds and the plan that would replace it.
+    std::string ReplaceQuestion() const;
 
     // The folder the file dialogs last used for inputs or for outputs, kept
     // across runs; empty when none is kept or it is gone.
@@ -147,6 +150,7 @@ private:
     // empty when the output was chosen before any input and nothing has been
     // written since.
     std::string m_strOutputSource;
+    bool m_bOutputWritten = false;  // m_strOutputSource was written there, not only chosen for it
 
     std::shared_ptr<const CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
     std::shared_ptr<const CFlightPlan> m_pRoutePlan;       // the plan it shows, drawn again for another size

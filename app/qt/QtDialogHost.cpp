@@ -292,11 +292,14 @@ bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
     return true;
 }
 
-bool CQtDialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
+bool CQtDialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                                     const std::string& strQuestion)
 {
-    // The question, in the words (and the translation) of the save dialog's own.
-    const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
-                             .arg(QFileInfo(FromLocal8Bit(strPath)).fileName());
+    // The question asked, else the words (and the translation) of the save dialog's own.
+    const QString text = !strQuestion.empty()
+                             ? QString::fromStdString(strQuestion)
+                             : QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QFileInfo(FromLocal8Bit(strPath)).fileName());
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(strTitle), text, QMessageBox::Yes | QMessageBox::No,
                     this);
     box.setDefaultButton(QMessageBox::No);

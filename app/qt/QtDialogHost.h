@@ -48,7 +48,8 @@ public:
     void SetControlText(int nID, const std::string& strText) override;
     std::string GetControlText(int nID) const override;
     bool ChooseFile(const CFileChoice& choice, std::string& strPath) override;
-    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override;
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                          const std::string& strQuestion = std::string()) override;
     std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
     void WriteProfileString(const std::string& strSection, const std::string& strEntry,
                             const std::string& strValue) override;

@@ -164,11 +164,13 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     return true;
 }
 
-bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
+bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                                        const std::string& strQuestion)
 {
-    // The words of the save dialog's own question; No is the default.
+    // The question asked, else the words of the save dialog's own; No is the default.
     const std::wstring name = std::filesystem::path(Widen(strPath)).filename().native();
-    const std::wstring text = name + L" already exists.\nDo you want to replace it?";
+    const std::wstring text =
+        !strQuestion.empty() ? Widen(strQuestion) : name + L" already exists.\nDo you want to replace it?";
     const bool bYes =
         MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
     SetForegroundWindow(m_hWnd);

@@ -39,9 +39,11 @@ public:
         strPath = *answer;
         return true;
     }
-    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                          const std::string& strQuestion = std::string()) override
     {
         m_questions.emplace_back(strTitle, strPath);
+        m_questionTexts.push_back(strQuestion);
         m_textsAtQuestions.push_back(m_texts);
         bool bYes = false;
         if (!m_replies.empty()) {
@@ -122,6 +124,7 @@ public:
     std::vector<CFileChoice> m_choices;                          // file dialogs run, in order
     std::deque<std::optional<std::string>> m_answers;            // next file dialogs: a path, or nullopt to cancel
     std::vector<std::pair<std::string, std::string>> m_questions;  // overwrite questions: title, path
+    std::vector<std::string> m_questionTexts;                    // what each asked; empty: the save dialog's question
     std::vector<std::map<int, std::string>> m_textsAtQuestions;  // what the lines showed while each was asked
     std::deque<bool> m_replies;                                  // next overwrite questions: Yes; none left: No
     std::map<std::string, std::string> m_profile;                // "Section/Entry" -> value

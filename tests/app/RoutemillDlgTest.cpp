@@ -741,6 +741,9 @@ TEST_F(OnBnClickedConvert, AsksBeforeReplacingTheOutputOfAnotherInput)
         if (row.bAsked) {
             EXPECT_EQ(host.m_questions[0].first, host.m_choices[1].strTitle);  // the output dialog's
             EXPECT_EQ(host.m_questions[0].second, output);
+            // Both plans named: the one the output holds, the one that would replace it.
+            EXPECT_EQ(host.m_questionTexts[0],
+                      "A.FP holds the route converted from KSEA-KPDX.fms. Replace it with the route of EGLL-LFPG.pln?");
         }
         EXPECT_EQ(host.GetControlText(IDC_RESULT), row.result);
         EXPECT_EQ(ReadFileBytes(output),
@@ -750,6 +753,23 @@ TEST_F(OnBnClickedConvert, AsksBeforeReplacingTheOutputOfAnotherInput)
         dlg.OnBnClickedConvert();
         EXPECT_EQ(host.m_questions.size(), row.bAsked ? 2u - row.bReply : 0u);
     }
+}
+
+// An output chosen for A but not written yet holds no route of A's.
+TEST_F(OnBnClickedConvert, AsksOverAnOutputChosenForAnotherInput)
+{
+    const std::string output = m_dir.Path("A.FP");
+    WriteFileBytes(output, "earlier output\r\n");
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ChooseOutput(output);
+    ChooseInput(SamplePath("EGLL-LFPG.pln"));
+
+    m_dlg.OnBnClickedConvert();
+
+    ASSERT_EQ(m_host.m_questionTexts.size(), 1u);
+    EXPECT_EQ(m_host.m_questionTexts[0],
+              "A.FP was chosen for KSEA-KPDX.fms. Replace it with the route of EGLL-LFPG.pln?");
+    EXPECT_EQ(ReadFileBytes(output), "earlier output\r\n");  // No, the default
 }
 
 TEST_F(OnBnClickedConvert, AsksNothingWhenTheOutputWasChosenBeforeAnyInput)

@@ -25,6 +25,9 @@ const char kOutputTitle[] = "Vantrel Output File";
 const char kNoInputText[] = "Nothing to convert yet: choose a plan with Input File";
 const char kNoOutputText[] = "No output file: choose where to save with Output File";
 
+// Why an input that is not there is refused.
+const char kMissingInputText[] = "the file does not exist";
+
 // The summary line while a worker reads the route, and when it could not.
 const char kReadingRouteText[] = "Reading the route…";
 const char kUnreadableRouteText[] = "The route cannot be read:";
@@ -134,6 +137,13 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(std::filesystem::symlink_status(PathOf(path), error));
 }
 
+// Why strInputFile is refused: strReason, the reader's, unless the file is
+// not there at all, which is said in words of its own.
+std::string RefusalReason(const std::string& strInputFile, const std::string& strReason)
+{
+    return Exists(strInputFile) ? strReason : std::string(kMissingInputText);
+}
+
 }  // namespace
 
 CRoutemillDlg::CRoutemillDlg()
@@ -237,6 +247,7 @@ void CRoutemillDlg::OnBnClickedInputFile()
 
 void CRoutemillDlg::OnDropFiles(const std::string& strPath)
 {
+    RememberFolder(kOpenFolder, strPath);
     SetInputFile(strPath);
 }
 
@@ -417,7 +428,9 @@ void CRoutemillDlg::DetectInput()
 {
     m_nInputKind = DetectInputKind(m_strInputFile);
     UpdateInputStatus();
-    m_strInputReason = m_nInputKind == INPUT_INVALID ? DescribeRefusedInput(m_strInputFile) : std::string();
+    m_strInputReason = m_nInputKind == INPUT_INVALID
+                           ? RefusalReason(m_strInputFile, DescribeRefusedInput(m_strInputFile))
+                           : std::string();
 }
 
 void CRoutemillDlg::ClearResult()
@@ -460,14 +473,11 @@ void CRoutemillDlg::OnBnClickedOutputFile()
 
 void CRoutemillDlg::OnBnClickedConvert()
 {
-    // Both paths are needed. Without an output the Save dialog asks for one,
-    // the input's name proposed; without an input, or when the Save dialog is
-    // cancelled, the result line says what is missing and nothing is written.
-    if (!m_strInputFile.empty() && m_strOutputFile.empty())
-        OnBnClickedOutputFile();
-    if (m_strInputFile.empty() || m_strOutputFile.empty()) {
+    // Both paths are needed. Without an input the result line says so and
+    // nothing is written.
+    if (m_strInputFile.empty()) {
         ClearResult();
-        m_strResult = m_strInputFile.empty() ? kNoInputText : kNoOutputText;
+        m_strResult = kNoInputText;
         UpdateData(false);
         return;
     }
@@ -480,12 +490,26 @@ void CRoutemillDlg::OnBnClickedConvert()
     ConvertResult result = CONVERT_READ_ERROR;
     const bool bRead = ReadInputPlan(m_strInputFile, m_nInputKind, plan, &strReason, &strWarning, &m_navData);
     UpdateInputStatus();
+    if (!bRead)
+        strReason = RefusalReason(m_strInputFile, strReason);
     m_strInputReason = m_nInputKind == INPUT_INVALID ? strReason : std::string();
     // The picture shows what is converted: the file may have changed since it was chosen.
     // Its lines go with it, before any question is asked over them; why it
     // cannot be read is on the result line.
     DrawPlanRoute(bRead ? pPlan : nullptr, strWarning);
     UpdateData(false);
+    // Without an output the Save dialog asks for one, the input's name
+    // proposed, once the input is known to be convertible (a refused one
+    // says why at once); cancelled, the result line says what is missing.
+    if (bRead && m_strOutputFile.empty()) {
+        OnBnClickedOutputFile();
+        if (m_strOutputFile.empty()) {
+            ClearResult();
+            m_strResult = kNoOutputText;
+            UpdateData(false);
+            return;
+        }
+    }
     if (bRead) {
         if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile, ReplaceQuestion())) {
             UpdateData(false);  // the status line, should the kind have changed

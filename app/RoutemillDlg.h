@@ -85,9 +85,10 @@ public:
     // Button handlers. A cancelled file dialog changes nothing.
     void OnBnClickedInputFile();
     void OnBnClickedOutputFile();
-    // Without an output file, first runs the Save dialog as Output File does;
-    // without an input file, or when that dialog is cancelled, says on the
-    // result line what is missing. Detects the input's kind again (the file may have been saved anew in
+    // Without an input file says so on the result line. Without an output
+    // file, runs the Save dialog as Output File does once the input is read
+    // (a refused input says why without asking), and says what is missing
+    // when that dialog is cancelled. Detects the input's kind again (the file may have been saved anew in
     // another format) and converts with the reader for the kind found; the
     // picture shows the plan just read, and none when it cannot be read. Before
     // an existing output is replaced with a plan from another input than the
@@ -99,7 +100,8 @@ public:
     // input, if any, is read again with it.
     void OnBnClickedNavData();
 
-    // A dropped file is taken as if chosen with Input File.
+    // A dropped file is taken as if chosen with Input File (its folder is
+    // where the next Input File opens).
     void OnDropFiles(const std::string& strPath) override;
     // A picture control of another size gets the route drawn anew for it
     // (read again, as when the input was chosen); the picture shown stays

@@ -383,9 +383,11 @@ TEST_F(OnBnClickedInputFile, DetectsKindSaysWhyARefusedFileIsRefused)
         EXPECT_EQ(m_dlg.m_strInputFile, input);
         EXPECT_EQ(m_dlg.m_nInputKind, row.nKind);
         EXPECT_EQ(m_dlg.m_strInputStatus, row.status);
-        // The reason routemill-convert gives for the same file.
-        EXPECT_EQ(m_dlg.m_strInputReason,
-                  row.nKind == INPUT_INVALID ? CliReason(INPUT_INVALID, input, output) : std::string());
+        // The reason routemill-convert gives for the same file; a file that
+        // is not there is said to be missing.
+        EXPECT_EQ(m_dlg.m_strInputReason, row.nKind != INPUT_INVALID ? std::string()
+                                          : row.bytes                ? CliReason(INPUT_INVALID, input, output)
+                                                                     : std::string("the file does not exist"));
         EXPECT_EQ(m_dlg.m_strResult, "");
         EXPECT_EQ(m_dlg.m_strResultReason, "");
         EXPECT_EQ(m_dlg.m_strOutputFile, output);
@@ -518,6 +520,18 @@ TEST_F(OnDropFiles, ActsAsInputFile)
     EXPECT_EQ(m_host.m_choices.size(), 1u);  // no file dialog
 }
 
+// The next Input File opens where the dropped file lies.
+TEST_F(OnDropFiles, RemembersTheFolder)
+{
+    const std::string input = m_dir.Path("KSEA-KPDX.fms");
+    WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+
+    m_dlg.OnDropFiles(input);
+    ChooseInput(std::nullopt);
+
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, m_strDir);
+}
+
 // Without an input Convert says so and opens no file dialog; without an
 // output it runs the Save dialog with the input's name proposed, and says what
 // is missing when that is cancelled. Nothing is written either way.
@@ -535,6 +549,7 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsSaysWhatIsMissing)
         {"output only", false, true, 0, "Nothing to convert yet: choose a plan with Input File"},
         {"input only, Save dialog cancelled", true, false, 1, "No output file: choose where to save with Output File"},
     };
+
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CFakeDialogHost host;
@@ -565,6 +580,44 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsSaysWhatIsMissing)
         EXPECT_EQ(host.GetControlText(IDC_RESULT_REASON), "");
         EXPECT_EQ(dlg.m_strOutputFile, row.bOutput ? output : "");
         EXPECT_FALSE(std::filesystem::exists(output));
+    }
+}
+
+// A refused input says why on Convert before any Save dialog is run: there is
+// nothing to save. A missing one is said to be missing.
+TEST_F(OnBnClickedConvert, WithARefusedInputSaysWhyWithoutAskingForTheOutput)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string_view> bytes;  // nullopt: no such file
+        const char* reason;                     // nullptr: the reader's
+    };
+    const Row rows[] = {
+        {"not a plan", kNotAPlan, nullptr},
+        {"broken plan", kBrokenFs9Plan, nullptr},
+        {"missing file", std::nullopt, "the file does not exist"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFakeDialogHost host;
+        CRoutemillDlg dlg;
+        dlg.AttachHost(&host);
+        dlg.OnInitDialog();
+        const std::string input = m_dir.Path(std::string(row.name) + ".pln");
+        if (row.bytes)
+            WriteFileBytes(input, *row.bytes);
+        host.m_answers.push_back(input);
+        dlg.OnBnClickedInputFile();
+        host.m_answers.push_back(m_dir.Path("never.FP"));  // should a Save dialog run
+
+        dlg.OnBnClickedConvert();
+
+        EXPECT_EQ(host.m_choices.size(), 1u);  // the open dialog only
+        EXPECT_EQ(host.GetControlText(IDC_RESULT), "Error reading flight plan file!");
+        EXPECT_EQ(host.GetControlText(IDC_RESULT_REASON),
+                  row.reason ? std::string(row.reason) : CliReason(dlg.m_nInputKind, input, m_dir.Path("x.FP")));
+        EXPECT_EQ(dlg.m_strOutputFile, "");
+        EXPECT_FALSE(std::filesystem::exists(m_dir.Path("never.FP")));
     }
 }
 

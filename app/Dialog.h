@@ -76,6 +76,11 @@ public:
     // but never smaller than its template; called by OnInitDialog before the
     // window is first shown. A host that cannot resize ignores it.
     virtual void SetClientSize(int nWidth, int nHeight) = 0;
+    // Lets button nID be pressed, or greys it out (and takes it out of the tab order).
+    virtual void EnableControl(int nID, bool bEnable) = 0;
+    // Opens the folder of file strPath in the desktop's file manager, the
+    // file selected where the file manager can; false when none could be opened.
+    virtual bool ShowInFolder(const std::string& strPath) = 0;
     // Makes icon resource nIconID the window's icon.
     virtual void SetIcon(int nIconID) = 0;
     // From now on a file dropped on the window reaches OnDropFiles.

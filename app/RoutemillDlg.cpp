@@ -137,6 +137,16 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(std::filesystem::symlink_status(PathOf(path), error));
 }
 
+// What Convert wrote: "6 waypoints written to EGLL-LFPG.FP in /home/pilot/fp",
+// the name first, so that a line too short for the folder keeps it.
+std::string WrittenText(const CFlightPlan& plan, const std::string& strOutputFile)
+{
+    const std::size_t nWaypoints = plan.m_waypoints.size();
+    const std::filesystem::path output = PathOf(strOutputFile);
+    return std::to_string(nWaypoints) + (nWaypoints == 1 ? " waypoint written to " : " waypoints written to ")
+           + TextOf(output.filename()) + " in " + TextOf(output.parent_path());
+}
+
 // Why strInputFile is refused: strReason, the reader's, unless the file is
 // not there at all, which is said in words of its own.
 std::string RefusalReason(const std::string& strInputFile, const std::string& strReason)
@@ -190,6 +200,7 @@ std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
         OnBnClicked(IDC_OUTPUT_FILE, &CRoutemillDlg::OnBnClickedOutputFile),
         OnBnClicked(IDC_CONVERT, &CRoutemillDlg::OnBnClickedConvert),
         OnBnClicked(IDC_NAVDATA, &CRoutemillDlg::OnBnClickedNavData),
+        OnBnClicked(IDC_SHOW_FOLDER, &CRoutemillDlg::OnBnClickedShowFolder),
     };
     return commandMap;
 }
@@ -212,6 +223,7 @@ bool CRoutemillDlg::OnInitDialog()
 
     UpdateInputStatus();
     UpdateData(false);
+    Host().EnableControl(IDC_SHOW_FOLDER, false);
 
     if (!m_strStartFile.empty())
         SetInputFile(m_strStartFile);
@@ -437,6 +449,17 @@ void CRoutemillDlg::ClearResult()
 {
     m_strResult.clear();
     m_strResultReason.clear();
+    if (!m_strWrittenFile.empty()) {
+        m_strWrittenFile.clear();
+        Host().EnableControl(IDC_SHOW_FOLDER, false);
+    }
+}
+
+void CRoutemillDlg::OnBnClickedShowFolder()
+{
+    if (!m_strWrittenFile.empty() && !Host().ShowInFolder(m_strWrittenFile))
+        m_strResultReason = "No file manager could be opened on " + TextOf(PathOf(m_strWrittenFile).parent_path());
+    UpdateData(false);
 }
 
 void CRoutemillDlg::OnBnClickedOutputFile()
@@ -518,11 +541,14 @@ void CRoutemillDlg::OnBnClickedConvert()
         result = WriteOutputPlan(plan, m_strOutputFile, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
     }
 
+    ClearResult();
     m_strResult = ConvertResultText(result);
     m_strResultReason = result != CONVERT_SUCCESS ? strReason
-                        : strWarning.empty()      ? std::string()
-                                                  : WarningLines(strWarning);
+                        : strWarning.empty()      ? WrittenText(plan, m_strOutputFile)
+                                                  : WrittenText(plan, m_strOutputFile) + "\n" + WarningLines(strWarning);
     if (result == CONVERT_SUCCESS) {
+        m_strWrittenFile = m_strOutputFile;
+        Host().EnableControl(IDC_SHOW_FOLDER, true);
         m_strOutputSource = m_strInputFile;
         m_bOutputWritten = true;
         RememberFolder(kSaveFolder, m_strOutputFile);

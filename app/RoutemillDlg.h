@@ -21,6 +21,10 @@ struct CRoutePicture;
 // them to the text lines; none reads a control back. Only Exit pulls the
 // controls into the members, just before the dialog ends.
 //
+// After a conversion the line under the result says what was written, and
+// where ("6 waypoints written to EGLL-LFPG.FP in /home/pilot/fp"), before any
+// warning; Show in Folder beside Convert opens that folder.
+//
 // Below them, as soon as an input is chosen and recognised, the picture of its
 // route, with its summary line and the warnings of the plan's checks. A
 // refused or unreadable input shows none. A large plan takes a while to read,
@@ -99,6 +103,9 @@ public:
     // choice is searched first from now on, is kept across runs, and the
     // input, if any, is read again with it.
     void OnBnClickedNavData();
+    // Shows the file Convert has just written in its folder, in the desktop's
+    // file manager; pressable only while the result line tells of it.
+    void OnBnClickedShowFolder();
 
     // A dropped file is taken as if chosen with Input File (its folder is
     // where the next Input File opens).
@@ -153,6 +160,7 @@ private:
     // written since.
     std::string m_strOutputSource;
     bool m_bOutputWritten = false;  // m_strOutputSource was written there, not only chosen for it
+    std::string m_strWrittenFile;   // the file the result line says was written; empty: none
 
     std::shared_ptr<const CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
     std::shared_ptr<const CFlightPlan> m_pRoutePlan;       // the plan it shows, drawn again for another size

@@ -86,6 +86,8 @@ inline constexpr CControlTemplate g_routemillControls[] = {
     {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",              83, 10, 330,  8, SS_PATHELLIPSIS},
     {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",              83, 58, 330,  8, SS_PATHELLIPSIS},
     {IDC_CONVERT,      CONTROL_PUSHBUTTON,    "&Convert",       7, 99, 170, 14},
+    // The file just written, shown in the desktop's file manager.
+    {IDC_SHOW_FOLDER,  CONTROL_PUSHBUTTON,    "Show in &Folder", 180, 99, 60, 14},
     {IDC_INPUT_STATUS, CONTROL_LTEXT,         "",               7, 31, 406,  8},
     {IDC_RESULT,       CONTROL_LTEXT,         "",               7, 79, 406,  8},
     // Why the line above says what it says, when it reports a problem.

@@ -1,5 +1,6 @@
 #include "app/qt/QtDialogHost.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QUrl>
 #include <QWindow>
 
 #include "app/qt/NoteLabel.h"
@@ -364,6 +366,19 @@ void CQtDialogHost::resizeEvent(QResizeEvent* event)
     }
     if (m_centredFrameSize.isValid() && m_sizeTold.interval() > 0)
         m_sizeTold.start();
+}
+
+void CQtDialogHost::EnableControl(int nID, bool bEnable)
+{
+    if (QWidget* widget = dlgItem(nID))
+        widget->setEnabled(bEnable);
+}
+
+bool CQtDialogHost::ShowInFolder(const std::string& strPath)
+{
+    // The folder, in the file manager the desktop opens folders with.
+    const QString folder = QFileInfo(FromLocal8Bit(strPath)).absolutePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void CQtDialogHost::SetIcon(int nIconID)

@@ -58,6 +58,8 @@ public:
     void SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows) override;
     void SetRouteMark(int nID, int nWaypoint) override;
     void SetClientSize(int nWidth, int nHeight) override;
+    void EnableControl(int nID, bool bEnable) override;
+    bool ShowInFolder(const std::string& strPath) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;

@@ -4,6 +4,7 @@
 #include "app/win32/Win32DialogHost.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <filesystem>
@@ -175,4 +176,15 @@ bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::
         MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
     SetForegroundWindow(m_hWnd);
     return bYes;
+}
+
+bool CWin32DialogHost::ShowInFolder(const std::string& strPath)
+{
+    // Explorer on the folder, the file selected.
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    if (FAILED(SHParseDisplayName(Widen(strPath).c_str(), nullptr, &pidl, 0, nullptr)) || !pidl)
+        return false;
+    const HRESULT hShown = SHOpenFolderAndSelectItems(pidl, 0, nullptr, 0);
+    CoTaskMemFree(pidl);
+    return SUCCEEDED(hShown);
 }

@@ -80,6 +80,12 @@ public:
     }
     void SetRouteMark(int nID, int nWaypoint) override { m_marks[nID] = nWaypoint; }
     void SetClientSize(int nWidth, int nHeight) override { m_clientSize = {nWidth, nHeight}; }
+    void EnableControl(int nID, bool bEnable) override { m_enabled[nID] = bEnable; }
+    bool ShowInFolder(const std::string& strPath) override
+    {
+        m_shownInFolder.push_back(strPath);
+        return true;
+    }
     void SetIcon(int nIconID) override { m_nIcon = nIconID; }
     void DragAcceptFiles() override { m_bAcceptsFiles = true; }
     void EndDialog(int nResult) override { m_nEndResult = nResult; }
@@ -136,6 +142,8 @@ public:
     std::optional<std::pair<int, int>> m_clientSize;             // the size asked for with SetClientSize
     int m_nControlWidth = 600;                                   // what GetControlSize tells
     int m_nControlHeight = 160;
+    std::map<int, bool> m_enabled;                               // each control enabled or not, as last set
+    std::vector<std::string> m_shownInFolder;                    // files shown in their folders, in order
     int m_nIcon = 0;
     bool m_bAcceptsFiles = false;
     std::optional<int> m_nEndResult;

@@ -649,7 +649,9 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
     m_dlg.OnBnClickedConvert();
 
     EXPECT_EQ(m_dlg.m_strResult, kSuccess);
-    EXPECT_EQ(m_dlg.m_strResultReason, "");
+    // Under it, what was written and where; the folder may be shown.
+    EXPECT_EQ(m_dlg.m_strResultReason, "6 waypoints written to KSEA-KPDX.FP in " + m_strDir);
+    EXPECT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], true);
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
     EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
@@ -664,6 +666,27 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
     EXPECT_TRUE(m_host.m_questions.empty());
 }
 
+// Show in Folder can be pressed only while the result line tells of a file
+// written, and shows that file.
+TEST_F(OnBnClickedConvert, ShowInFolderFollowsTheFileWritten)
+{
+    EXPECT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], false);  // from the start
+    const std::string output = m_dir.Path("KSEA-KPDX.FP");
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ChooseOutput(output);
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], true);
+
+    EXPECT_TRUE(m_dlg.OnCommand(IDC_SHOW_FOLDER));
+    EXPECT_EQ(m_host.m_shownInFolder, std::vector<std::string>{output});
+
+    // Another input clears the result line: nothing to show any more.
+    ChooseInput(SamplePath("EGLL-LFPG.pln"));
+    EXPECT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], false);
+    m_dlg.OnCommand(IDC_SHOW_FOLDER);
+    EXPECT_EQ(m_host.m_shownInFolder.size(), 1u);
+}
+
 // A stale entry count converts; the warning stands where a reason would.
 TEST_F(OnBnClickedConvert, ShowsAWarningUnderSuccess)
 {
@@ -675,7 +698,8 @@ TEST_F(OnBnClickedConvert, ShowsAWarningUnderSuccess)
 
     EXPECT_EQ(m_dlg.m_strResult, kSuccess);
     EXPECT_EQ(m_dlg.m_strResultReason,
-              "warning: NUMENR announces 11 entries, the route ends at the destination after 9");
+              "9 waypoints written to stale.FP in " + m_strDir
+                  + "\nwarning: NUMENR announces 11 entries, the route ends at the destination after 9");
     EXPECT_TRUE(std::filesystem::exists(output));
     ExpectLinesShowMembers();
 }

@@ -130,7 +130,9 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
         } else if (control.nKind == CONTROL_LNOTE) {
             widget = new CNoteLabel(this);
         } else if (control.nKind == CONTROL_PICTURE) {
-            widget = new CRoutePictureView(this);
+            auto* view = new CRoutePictureView(this);
+            view->setEmptyText(QString::fromUtf8(control.pszText));
+            widget = view;
         } else if (control.nKind == CONTROL_LISTVIEW) {
             auto* table = new CWaypointTable(this);
             table->setAccessibleName(QString::fromLatin1(control.pszText));

@@ -98,6 +98,8 @@ public:
     void SetRouteMark(int nID, int nWaypoint) override;
     void SetClientSize(int nWidth, int nHeight) override;
     void EnableControl(int nID, bool bEnable) override;
+    // What picture control nID says while it has no picture: its template's text.
+    std::string EmptyPictureText(int nID) const;
     bool ShowInFolder(const std::string& strPath) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;

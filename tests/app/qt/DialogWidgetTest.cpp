@@ -186,6 +186,30 @@ TEST_F(ConvertButton, SaysWhatWasWrittenAndShowsItsFolder)
               Local8Bit(QFileInfo(FromLocal8Bit(m_dir.Path("KSEA-KPDX.FP"))).absolutePath()));
 }
 
+// The picture box says what to do before a plan is chosen, and is read by
+// screen readers as an image: the summary its name, the warnings its description.
+TEST_F(RoutemillWindow, PictureIsAnImageThatSaysWhatToDoWhileEmpty)
+{
+    auto* view = qobject_cast<CRoutePictureView*>(m_host->dlgItem(IDC_ROUTE_PICTURE));
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Choose or drop a flight plan");
+
+    // The words are painted: the empty box differs from a plain one.
+    const QImage said = view->grab().toImage();
+    view->setEmptyText(QString());
+    const QImage plain = view->grab().toImage();
+    EXPECT_NE(said, plain);
+    view->setEmptyText(QStringLiteral("Choose or drop a flight plan"));
+
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->picture() != nullptr; }, 60000));
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), view->picture()->measure.strSummary);
+}
+
 TEST_F(RoutemillWindow, StartsWithNoInputAndExitFocusedAsDefault)
 {
     EXPECT_EQ(Line(IDC_INPUT_STATUS), kNoInput);

@@ -45,10 +45,13 @@ public:
     virtual std::string GetControlText(int nID) const = 0;
     // Runs a file dialog; false when it was cancelled, else strPath is the full path.
     virtual bool ChooseFile(const CFileChoice& choice, std::string& strPath) = 0;
-    // Asks the question a save dialog asks about an existing file ("NAME
-    // already exists. Do you want to replace it?"), titled strTitle, No being
-    // the default answer; true for Yes.
-    virtual bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) = 0;
+    // Asks whether existing file strPath may be replaced, titled strTitle, No
+    // being the default answer; true for Yes. The question is strQuestion
+    // ("A.FP holds the route converted from A.fms. Replace it with the route
+    // of B.fms?"); empty: the one a save dialog asks ("NAME already exists.
+    // Do you want to replace it?").
+    virtual bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                                  const std::string& strQuestion = std::string()) = 0;
     // A setting kept across runs for this user; empty when none was written.
     virtual std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const = 0;
     virtual void WriteProfileString(const std::string& strSection, const std::string& strEntry,
@@ -73,6 +76,11 @@ public:
     // but never smaller than its template; called by OnInitDialog before the
     // window is first shown. A host that cannot resize ignores it.
     virtual void SetClientSize(int nWidth, int nHeight) = 0;
+    // Lets button nID be pressed, or greys it out (and takes it out of the tab order).
+    virtual void EnableControl(int nID, bool bEnable) = 0;
+    // Opens the folder of file strPath in the desktop's file manager, the
+    // file selected where the file manager can; false when none could be opened.
+    virtual bool ShowInFolder(const std::string& strPath) = 0;
     // Makes icon resource nIconID the window's icon.
     virtual void SetIcon(int nIconID) = 0;
     // From now on a file dropped on the window reaches OnDropFiles.

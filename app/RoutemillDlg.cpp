@@ -25,6 +25,9 @@ const char kOutputTitle[] = "Vantrel Output File";
 const char kNoInputText[] = "Nothing to convert yet: choose a plan with Input File";
 const char kNoOutputText[] = "No output file: choose where to save with Output File";
 
+// Why an input that is not there is refused.
+const char kMissingInputText[] = "the file does not exist";
+
 // The summary line while a worker reads the route, and when it could not.
 const char kReadingRouteText[] = "Reading the route…";
 const char kUnreadableRouteText[] = "The route cannot be read:";
@@ -137,6 +140,23 @@ bool Exists(const std::string& path)
     return std::filesystem::exists(std::filesystem::symlink_status(PathOf(path), error));
 }
 
+// What Convert wrote: "6 waypoints written to EGLL-LFPG.FP in /home/pilot/fp",
+// the name first, so that a line too short for the folder keeps it.
+std::string WrittenText(const CFlightPlan& plan, const std::string& strOutputFile)
+{
+    const std::size_t nWaypoints = plan.m_waypoints.size();
+    const std::filesystem::path output = PathOf(strOutputFile);
+    return std::to_string(nWaypoints) + (nWaypoints == 1 ? " waypoint written to " : " waypoints written to ")
+           + TextOf(output.filename()) + " in " + TextOf(output.parent_path());
+}
+
+// Why strInputFile is refused: strReason, the reader's, unless the file is
+// not there at all, which is said in words of its own.
+std::string RefusalReason(const std::string& strInputFile, const std::string& strReason)
+{
+    return Exists(strInputFile) ? strReason : std::string(kMissingInputText);
+}
+
 }  // namespace
 
 CRoutemillDlg::CRoutemillDlg()
@@ -183,6 +203,7 @@ std::span<const CCommandEntry> CRoutemillDlg::GetCommandMap() const
         OnBnClicked(IDC_OUTPUT_FILE, &CRoutemillDlg::OnBnClickedOutputFile),
         OnBnClicked(IDC_CONVERT, &CRoutemillDlg::OnBnClickedConvert),
         OnBnClicked(IDC_NAVDATA, &CRoutemillDlg::OnBnClickedNavData),
+        OnBnClicked(IDC_SHOW_FOLDER, &CRoutemillDlg::OnBnClickedShowFolder),
     };
     return commandMap;
 }
@@ -205,6 +226,7 @@ bool CRoutemillDlg::OnInitDialog()
 
     UpdateInputStatus();
     UpdateData(false);
+    Host().EnableControl(IDC_SHOW_FOLDER, false);
 
     if (!m_strStartFile.empty())
         SetInputFile(m_strStartFile);
@@ -240,6 +262,7 @@ void CRoutemillDlg::OnBnClickedInputFile()
 
 void CRoutemillDlg::OnDropFiles(const std::string& strPath)
 {
+    RememberFolder(kOpenFolder, strPath);
     SetInputFile(strPath);
 }
 
@@ -420,13 +443,26 @@ void CRoutemillDlg::DetectInput()
 {
     m_nInputKind = DetectInputKind(m_strInputFile);
     UpdateInputStatus();
-    m_strInputReason = m_nInputKind == INPUT_INVALID ? DescribeRefusedInput(m_strInputFile) : std::string();
+    m_strInputReason = m_nInputKind == INPUT_INVALID
+                           ? RefusalReason(m_strInputFile, DescribeRefusedInput(m_strInputFile))
+                           : std::string();
 }
 
 void CRoutemillDlg::ClearResult()
 {
     m_strResult.clear();
     m_strResultReason.clear();
+    if (!m_strWrittenFile.empty()) {
+        m_strWrittenFile.clear();
+        Host().EnableControl(IDC_SHOW_FOLDER, false);
+    }
+}
+
+void CRoutemillDlg::OnBnClickedShowFolder()
+{
+    if (!m_strWrittenFile.empty() && !Host().ShowInFolder(m_strWrittenFile))
+        m_strResultReason = "No file manager could be opened on " + TextOf(PathOf(m_strWrittenFile).parent_path());
+    UpdateData(false);
 }
 
 void CRoutemillDlg::OnBnClickedOutputFile()
@@ -456,20 +492,18 @@ void CRoutemillDlg::OnBnClickedOutputFile()
 
     m_strOutputFile = strPath;
     m_strOutputSource = m_strInputFile;
+    m_bOutputWritten = false;
     ClearResult();
     UpdateData(false);
 }
 
 void CRoutemillDlg::OnBnClickedConvert()
 {
-    // Both paths are needed. Without an output the Save dialog asks for one,
-    // the input's name proposed; without an input, or when the Save dialog is
-    // cancelled, the result line says what is missing and nothing is written.
-    if (!m_strInputFile.empty() && m_strOutputFile.empty())
-        OnBnClickedOutputFile();
-    if (m_strInputFile.empty() || m_strOutputFile.empty()) {
+    // Both paths are needed. Without an input the result line says so and
+    // nothing is written.
+    if (m_strInputFile.empty()) {
         ClearResult();
-        m_strResult = m_strInputFile.empty() ? kNoInputText : kNoOutputText;
+        m_strResult = kNoInputText;
         UpdateData(false);
         return;
     }
@@ -482,26 +516,44 @@ void CRoutemillDlg::OnBnClickedConvert()
     ConvertResult result = CONVERT_READ_ERROR;
     const bool bRead = ReadInputPlan(m_strInputFile, m_nInputKind, plan, &strReason, &strWarning, &m_navData);
     UpdateInputStatus();
+    if (!bRead)
+        strReason = RefusalReason(m_strInputFile, strReason);
     m_strInputReason = m_nInputKind == INPUT_INVALID ? strReason : std::string();
     // The picture shows what is converted: the file may have changed since it was chosen.
     // Its lines go with it, before any question is asked over them; why it
     // cannot be read is on the result line.
     DrawPlanRoute(bRead ? pPlan : nullptr, strWarning);
     UpdateData(false);
+    // Without an output the Save dialog asks for one, the input's name
+    // proposed, once the input is known to be convertible (a refused one
+    // says why at once); cancelled, the result line says what is missing.
+    if (bRead && m_strOutputFile.empty()) {
+        OnBnClickedOutputFile();
+        if (m_strOutputFile.empty()) {
+            ClearResult();
+            m_strResult = kNoOutputText;
+            UpdateData(false);
+            return;
+        }
+    }
     if (bRead) {
-        if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile)) {
+        if (IsStaleOutput() && !Host().ConfirmOverwrite(kOutputTitle, m_strOutputFile, ReplaceQuestion())) {
             UpdateData(false);  // the status line, should the kind have changed
             return;
         }
         result = WriteOutputPlan(plan, m_strOutputFile, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
     }
 
+    ClearResult();
     m_strResult = ConvertResultText(result);
     m_strResultReason = result != CONVERT_SUCCESS ? strReason
-                        : strWarning.empty()      ? std::string()
-                                                  : WarningLines(strWarning);
+                        : strWarning.empty()      ? WrittenText(plan, m_strOutputFile)
+                                                  : WrittenText(plan, m_strOutputFile) + "\n" + WarningLines(strWarning);
     if (result == CONVERT_SUCCESS) {
+        m_strWrittenFile = m_strOutputFile;
+        Host().EnableControl(IDC_SHOW_FOLDER, true);
         m_strOutputSource = m_strInputFile;
+        m_bOutputWritten = true;
         RememberFolder(kSaveFolder, m_strOutputFile);
     }
     UpdateData(false);
@@ -510,6 +562,13 @@ void CRoutemillDlg::OnBnClickedConvert()
 bool CRoutemillDlg::IsStaleOutput() const
 {
     return !m_strOutputSource.empty() && m_strOutputSource != m_strInputFile && Exists(m_strOutputFile);
+}
+
+std::string CRoutemillDlg::ReplaceQuestion() const
+{
+    const auto name = [](const std::string& strPath) { return TextOf(PathOf(strPath).filename()); };
+    return name(m_strOutputFile) + (m_bOutputWritten ? " holds the route converted from " : " was chosen for ")
+           + name(m_strOutputSource) + ". Replace it with the route of " + name(m_strInputFile) + "?";
 }
 
 std::string CRoutemillDlg::RememberedFolder(const char* pszEntry)

@@ -21,6 +21,10 @@ struct CRoutePicture;
 // them to the text lines; none reads a control back. Only Exit pulls the
 // controls into the members, just before the dialog ends.
 //
+// After a conversion the line under the result says what was written, and
+// where ("6 waypoints written to EGLL-LFPG.FP in /home/pilot/fp"), before any
+// warning; Show in Folder beside Convert opens that folder.
+//
 // Below them, as soon as an input is chosen and recognised, the picture of its
 // route, with its summary line and the warnings of the plan's checks. A
 // refused or unreadable input shows none. A large plan takes a while to read,
@@ -85,9 +89,10 @@ public:
     // Button handlers. A cancelled file dialog changes nothing.
     void OnBnClickedInputFile();
     void OnBnClickedOutputFile();
-    // Without an output file, first runs the Save dialog as Output File does;
-    // without an input file, or when that dialog is cancelled, says on the
-    // result line what is missing. Detects the input's kind again (the file may have been saved anew in
+    // Without an input file says so on the result line. Without an output
+    // file, runs the Save dialog as Output File does once the input is read
+    // (a refused input says why without asking), and says what is missing
+    // when that dialog is cancelled. Detects the input's kind again (the file may have been saved anew in
     // another format) and converts with the reader for the kind found; the
     // picture shows the plan just read, and none when it cannot be read. Before
     // an existing output is replaced with a plan from another input than the
@@ -98,8 +103,12 @@ public:
     // choice is searched first from now on, is kept across runs, and the
     // input, if any, is read again with it.
     void OnBnClickedNavData();
+    // Shows the file Convert has just written in its folder, in the desktop's
+    // file manager; pressable only while the result line tells of it.
+    void OnBnClickedShowFolder();
 
-    // A dropped file is taken as if chosen with Input File.
+    // A dropped file is taken as if chosen with Input File (its folder is
+    // where the next Input File opens).
     void OnDropFiles(const std::string& strPath) override;
     // A picture control of another size gets the route drawn anew for it
     // (read again, as when the input was chosen); the picture shown stays
@@ -137,6 +146,9 @@ private:
     void JoinRouteReads();
     void ClearResult();
     bool IsStaleOutput() const;
+    // The question before a stale output is replaced, naming the plan it
+    // holds and the plan that would replace it.
+    std::string ReplaceQuestion() const;
 
     // The folder the file dialogs last used for inputs or for outputs, kept
     // across runs; empty when none is kept or it is gone.
@@ -147,6 +159,8 @@ private:
     // empty when the output was chosen before any input and nothing has been
     // written since.
     std::string m_strOutputSource;
+    bool m_bOutputWritten = false;  // m_strOutputSource was written there, not only chosen for it
+    std::string m_strWrittenFile;   // the file the result line says was written; empty: none
 
     std::shared_ptr<const CRoutePicture> m_pRoutePicture;  // the input's route; null: none shown
     std::shared_ptr<const CFlightPlan> m_pRoutePlan;       // the plan it shows, drawn again for another size

@@ -16,7 +16,8 @@ enum ControlKind {
                             // CONTROL_LTEXT (the grey of disabled text); too long for the line,
                             // it loses its end to "..." and the whole text is its tooltip; no
                             // tab stop
-    CONTROL_PICTURE,        // a picture the dialog hands over (the route); no tab stop
+    CONTROL_PICTURE,        // a picture the dialog hands over (the route), read by screen readers
+                            // as an image; pszText is said in it while it has none; no tab stop
     CONTROL_LISTVIEW,       // a table of rows under column headings (the waypoints), read by
                             // screen readers as a table named by pszText; one row may be
                             // selected; tab stop
@@ -86,6 +87,8 @@ inline constexpr CControlTemplate g_routemillControls[] = {
     {IDC_INPUT_PATH,   CONTROL_LTEXT,         "",              83, 10, 330,  8, SS_PATHELLIPSIS},
     {IDC_OUTPUT_PATH,  CONTROL_LTEXT,         "",              83, 58, 330,  8, SS_PATHELLIPSIS},
     {IDC_CONVERT,      CONTROL_PUSHBUTTON,    "&Convert",       7, 99, 170, 14},
+    // The file just written, shown in the desktop's file manager.
+    {IDC_SHOW_FOLDER,  CONTROL_PUSHBUTTON,    "Show in &Folder", 180, 99, 60, 14},
     {IDC_INPUT_STATUS, CONTROL_LTEXT,         "",               7, 31, 406,  8},
     {IDC_RESULT,       CONTROL_LTEXT,         "",               7, 79, 406,  8},
     // Why the line above says what it says, when it reports a problem.
@@ -93,7 +96,7 @@ inline constexpr CControlTemplate g_routemillControls[] = {
     {IDC_RESULT_REASON, CONTROL_LNOTE,        "",               7, 88, 406,  8},
     // The route of the chosen input, its summary line and its warnings.
     // The picture and the list share the room a larger window gives.
-    {IDC_ROUTE_PICTURE, CONTROL_PICTURE,      "",               7, 120, 406, 108, 0, {0, 0, 100, 50}},
+    {IDC_ROUTE_PICTURE, CONTROL_PICTURE,      "Choose or drop a flight plan",          7, 120, 406, 108, 0, {0, 0, 100, 50}},
     {IDC_ROUTE_SUMMARY, CONTROL_LTEXT,        "",               7, 231, 406,  8, 0, {0, 50, 100, 0}},
     {IDC_ROUTE_FINDINGS, CONTROL_LTEXT,       "",               7, 241, 406, 16, 0, {0, 50, 100, 0}},
     // The waypoints read, one row each.

@@ -29,3 +29,4 @@ inline constexpr int IDC_ROUTE_FINDINGS = 1011;
 inline constexpr int IDC_WAYPOINT_LIST = 1012;
 inline constexpr int IDC_NAVDATA_TEXT = 1013;
 inline constexpr int IDC_NAVDATA = 1014;
+inline constexpr int IDC_SHOW_FOLDER = 1015;

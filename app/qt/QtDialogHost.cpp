@@ -1,5 +1,6 @@
 #include "app/qt/QtDialogHost.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QUrl>
 #include <QWindow>
 
 #include "app/qt/NoteLabel.h"
@@ -128,7 +130,9 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
         } else if (control.nKind == CONTROL_LNOTE) {
             widget = new CNoteLabel(this);
         } else if (control.nKind == CONTROL_PICTURE) {
-            widget = new CRoutePictureView(this);
+            auto* view = new CRoutePictureView(this);
+            view->setEmptyText(QString::fromUtf8(control.pszText));
+            widget = view;
         } else if (control.nKind == CONTROL_LISTVIEW) {
             auto* table = new CWaypointTable(this);
             table->setAccessibleName(QString::fromLatin1(control.pszText));
@@ -292,11 +296,14 @@ bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
     return true;
 }
 
-bool CQtDialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
+bool CQtDialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                                     const std::string& strQuestion)
 {
-    // The question, in the words (and the translation) of the save dialog's own.
-    const QString text = QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
-                             .arg(QFileInfo(FromLocal8Bit(strPath)).fileName());
+    // The question asked, else the words (and the translation) of the save dialog's own.
+    const QString text = !strQuestion.empty()
+                             ? QString::fromStdString(strQuestion)
+                             : QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QFileInfo(FromLocal8Bit(strPath)).fileName());
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(strTitle), text, QMessageBox::Yes | QMessageBox::No,
                     this);
     box.setDefaultButton(QMessageBox::No);
@@ -361,6 +368,19 @@ void CQtDialogHost::resizeEvent(QResizeEvent* event)
     }
     if (m_centredFrameSize.isValid() && m_sizeTold.interval() > 0)
         m_sizeTold.start();
+}
+
+void CQtDialogHost::EnableControl(int nID, bool bEnable)
+{
+    if (QWidget* widget = dlgItem(nID))
+        widget->setEnabled(bEnable);
+}
+
+bool CQtDialogHost::ShowInFolder(const std::string& strPath)
+{
+    // The folder, in the file manager the desktop opens folders with.
+    const QString folder = QFileInfo(FromLocal8Bit(strPath)).absolutePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void CQtDialogHost::SetIcon(int nIconID)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -19,11 +21,29 @@ QPointF ToPoint(const CPicturePoint& point)
     return {point.dX, point.dY};
 }
 
+// Screen readers read the picture as an image, not as a filler.
+QAccessibleInterface* PictureAccessible(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("CRoutePictureView") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
 }  // namespace
 
 CRoutePictureView::CRoutePictureView(QWidget* parent) : QWidget(parent)
 {
+    static const bool bFactoryInstalled = (QAccessible::installFactory(PictureAccessible), true);
+    (void)bFactoryInstalled;
     setAccessibleName(tr("Route picture"));
+}
+
+void CRoutePictureView::setEmptyText(const QString& text)
+{
+    m_emptyText = text;
+    if (!m_picture)
+        setAccessibleDescription(m_emptyText);
+    update();
 }
 
 void CRoutePictureView::setPicture(const CRoutePicture* picture)
@@ -37,7 +57,7 @@ void CRoutePictureView::setPicture(const CRoutePicture* picture)
         setAccessibleDescription(findings.join(QLatin1Char('\n')));
     } else {
         setAccessibleName(tr("Route picture"));
-        setAccessibleDescription(QString());
+        setAccessibleDescription(m_emptyText);
     }
     update();
 }
@@ -148,6 +168,9 @@ void CRoutePictureView::paintEvent(QPaintEvent*)
             painter.drawEllipse(*marked, 11.0, 11.0);
         }
         painter.setClipping(false);
+    } else if (!m_emptyText.isEmpty()) {
+        painter.setPen(colours.color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
     }
     painter.setPen(QPen(colours.color(QPalette::Mid), 1.0));
     painter.setBrush(Qt::NoBrush);

@@ -13,7 +13,8 @@
 // colour, land a shade towards the text colour, the route in the highlight
 // colour, warnings as rings with the waypoint's number. Screen readers get
 // the summary line as the accessible name and the warnings as its
-// description. Without a picture it paints only the frame. A waypoint picked
+// description; its role is an image's. Without a picture it says its empty
+// text ("Choose or drop a flight plan") in the frame, which is its description. A waypoint picked
 // in the list gets a ring of its own in the highlight colour, over the marks.
 class CRoutePictureView final : public QWidget {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     // Shows a copy of picture; nullptr: none.
     void setPicture(const CRoutePicture* picture);
     const CRoutePicture* picture() const { return m_picture.get(); }
+    // What the control says while it has no picture; empty: nothing.
+    void setEmptyText(const QString& text);
     // Rings waypoint nWaypoint (an index into the plan's waypoints); -1: none.
     // Kept across pictures; not drawn where the picture does not place it.
     void setMark(int nWaypoint);
@@ -41,4 +44,5 @@ private:
 
     std::unique_ptr<const CRoutePicture> m_picture;
     int m_nMark = -1;
+    QString m_emptyText;
 };

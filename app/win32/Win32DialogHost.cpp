@@ -583,6 +583,12 @@ void CWin32DialogHost::SetIcon(int nIconID)
     LoadIcons();
 }
 
+void CWin32DialogHost::EnableControl(int nID, bool bEnable)
+{
+    if (const HWND hControl = GetDlgItem(m_hWnd, nID))
+        EnableWindow(hControl, bEnable);
+}
+
 void CWin32DialogHost::DragAcceptFiles()
 {
     ::DragAcceptFiles(m_hWnd, TRUE);

@@ -86,7 +86,8 @@ public:
     void SetControlText(int nID, const std::string& strText) override;
     std::string GetControlText(int nID) const override;
     bool ChooseFile(const CFileChoice& choice, std::string& strPath) override;
-    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override;
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                          const std::string& strQuestion = std::string()) override;
     std::string GetProfileString(const std::string& strSection, const std::string& strEntry) const override;
     void WriteProfileString(const std::string& strSection, const std::string& strEntry,
                             const std::string& strValue) override;
@@ -96,6 +97,10 @@ public:
     void SetWaypointRows(int nID, const std::vector<CWaypointRow>& rows) override;
     void SetRouteMark(int nID, int nWaypoint) override;
     void SetClientSize(int nWidth, int nHeight) override;
+    void EnableControl(int nID, bool bEnable) override;
+    // What picture control nID says while it has no picture: its template's text.
+    std::string EmptyPictureText(int nID) const;
+    bool ShowInFolder(const std::string& strPath) override;
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;

@@ -4,6 +4,7 @@
 #include "app/win32/Win32DialogHost.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <filesystem>
@@ -164,13 +165,26 @@ bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPat
     return true;
 }
 
-bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath)
+bool CWin32DialogHost::ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                                        const std::string& strQuestion)
 {
-    // The words of the save dialog's own question; No is the default.
+    // The question asked, else the words of the save dialog's own; No is the default.
     const std::wstring name = std::filesystem::path(Widen(strPath)).filename().native();
-    const std::wstring text = name + L" already exists.\nDo you want to replace it?";
+    const std::wstring text =
+        !strQuestion.empty() ? Widen(strQuestion) : name + L" already exists.\nDo you want to replace it?";
     const bool bYes =
         MessageBoxW(m_hWnd, text.c_str(), Widen(strTitle).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
     SetForegroundWindow(m_hWnd);
     return bYes;
+}
+
+bool CWin32DialogHost::ShowInFolder(const std::string& strPath)
+{
+    // Explorer on the folder, the file selected.
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    if (FAILED(SHParseDisplayName(Widen(strPath).c_str(), nullptr, &pidl, 0, nullptr)) || !pidl)
+        return false;
+    const HRESULT hShown = SHOpenFolderAndSelectItems(pidl, 0, nullptr, 0);
+    CoTaskMemFree(pidl);
+    return SUCCEEDED(hShown);
 }

@@ -236,11 +236,19 @@ bool CWin32DialogHost::GetControlSize(int nID, int& nWidth, int& nHeight) const
     return true;
 }
 
+std::string CWin32DialogHost::EmptyPictureText(int nID) const
+{
+    for (const CControlTemplate& control : m_template.controls)
+        if (control.nID == nID && control.pszText)
+            return control.pszText;
+    return {};
+}
+
 void CWin32DialogHost::SetRoutePicture(int nID, const CRoutePicture* pPicture)
 {
     m_routePictures[nID] = pPicture ? std::make_shared<const CRoutePicture>(*pPicture) : nullptr;
     if (HWND hControl = m_hWnd ? GetDlgItem(m_hWnd, nID) : nullptr) {
-        SetWindowTextW(hControl, pPicture ? Widen(pPicture->measure.strSummary).c_str() : L"");
+        SetWindowTextW(hControl, Widen(pPicture ? pPicture->measure.strSummary : EmptyPictureText(nID)).c_str());
         InvalidateRect(hControl, nullptr, FALSE);
     }
 }
@@ -284,7 +292,16 @@ BOOL CWin32DialogHost::OnDrawItem(const DRAWITEMSTRUCT& item)
                      reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)), m_nDpi,
                      mark == m_routeMarks.end() ? -1 : mark->second);
     } else {
+        // What to do, in the words of the template, where the route will be.
         FillRect(hMemory, &local, GetSysColorBrush(COLOR_BTNFACE));
+        const std::wstring text = Widen(EmptyPictureText(it->first));
+        RECT inside = local;
+        HGDIOBJ hOldFont = SelectObject(hMemory, reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+        SetBkMode(hMemory, TRANSPARENT);
+        SetTextColor(hMemory, GetSysColor(COLOR_BTNTEXT));
+        DrawTextW(hMemory, text.c_str(), static_cast<int>(text.size()), &inside,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(hMemory, hOldFont);
     }
     FrameRect(hMemory, &local, GetSysColorBrush(COLOR_BTNSHADOW));
     BitBlt(item.hDC, area.left, area.top, nWidth, nHeight, hMemory, 0, 0, SRCCOPY);

@@ -39,9 +39,11 @@ public:
         strPath = *answer;
         return true;
     }
-    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath) override
+    bool ConfirmOverwrite(const std::string& strTitle, const std::string& strPath,
+                          const std::string& strQuestion = std::string()) override
     {
         m_questions.emplace_back(strTitle, strPath);
+        m_questionTexts.push_back(strQuestion);
         m_textsAtQuestions.push_back(m_texts);
         bool bYes = false;
         if (!m_replies.empty()) {
@@ -78,6 +80,12 @@ public:
     }
     void SetRouteMark(int nID, int nWaypoint) override { m_marks[nID] = nWaypoint; }
     void SetClientSize(int nWidth, int nHeight) override { m_clientSize = {nWidth, nHeight}; }
+    void EnableControl(int nID, bool bEnable) override { m_enabled[nID] = bEnable; }
+    bool ShowInFolder(const std::string& strPath) override
+    {
+        m_shownInFolder.push_back(strPath);
+        return true;
+    }
     void SetIcon(int nIconID) override { m_nIcon = nIconID; }
     void DragAcceptFiles() override { m_bAcceptsFiles = true; }
     void EndDialog(int nResult) override { m_nEndResult = nResult; }
@@ -122,6 +130,7 @@ public:
     std::vector<CFileChoice> m_choices;                          // file dialogs run, in order
     std::deque<std::optional<std::string>> m_answers;            // next file dialogs: a path, or nullopt to cancel
     std::vector<std::pair<std::string, std::string>> m_questions;  // overwrite questions: title, path
+    std::vector<std::string> m_questionTexts;                    // what each asked; empty: the save dialog's question
     std::vector<std::map<int, std::string>> m_textsAtQuestions;  // what the lines showed while each was asked
     std::deque<bool> m_replies;                                  // next overwrite questions: Yes; none left: No
     std::map<std::string, std::string> m_profile;                // "Section/Entry" -> value
@@ -133,6 +142,8 @@ public:
     std::optional<std::pair<int, int>> m_clientSize;             // the size asked for with SetClientSize
     int m_nControlWidth = 600;                                   // what GetControlSize tells
     int m_nControlHeight = 160;
+    std::map<int, bool> m_enabled;                               // each control enabled or not, as last set
+    std::vector<std::string> m_shownInFolder;                    // files shown in their folders, in order
     int m_nIcon = 0;
     bool m_bAcceptsFiles = false;
     std::optional<int> m_nEndResult;

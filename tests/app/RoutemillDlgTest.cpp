@@ -383,9 +383,11 @@ TEST_F(OnBnClickedInputFile, DetectsKindSaysWhyARefusedFileIsRefused)
         EXPECT_EQ(m_dlg.m_strInputFile, input);
         EXPECT_EQ(m_dlg.m_nInputKind, row.nKind);
         EXPECT_EQ(m_dlg.m_strInputStatus, row.status);
-        // The reason routemill-convert gives for the same file.
-        EXPECT_EQ(m_dlg.m_strInputReason,
-                  row.nKind == INPUT_INVALID ? CliReason(INPUT_INVALID, input, output) : std::string());
+        // The reason routemill-convert gives for the same file; a file that
+        // is not there is said to be missing.
+        EXPECT_EQ(m_dlg.m_strInputReason, row.nKind != INPUT_INVALID ? std::string()
+                                          : row.bytes                ? CliReason(INPUT_INVALID, input, output)
+                                                                     : std::string("the file does not exist"));
         EXPECT_EQ(m_dlg.m_strResult, "");
         EXPECT_EQ(m_dlg.m_strResultReason, "");
         EXPECT_EQ(m_dlg.m_strOutputFile, output);
@@ -518,6 +520,18 @@ TEST_F(OnDropFiles, ActsAsInputFile)
     EXPECT_EQ(m_host.m_choices.size(), 1u);  // no file dialog
 }
 
+// The next Input File opens where the dropped file lies.
+TEST_F(OnDropFiles, RemembersTheFolder)
+{
+    const std::string input = m_dir.Path("KSEA-KPDX.fms");
+    WriteFileBytes(input, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+
+    m_dlg.OnDropFiles(input);
+    ChooseInput(std::nullopt);
+
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, m_strDir);
+}
+
 // Without an input Convert says so and opens no file dialog; without an
 // output it runs the Save dialog with the input's name proposed, and says what
 // is missing when that is cancelled. Nothing is written either way.
@@ -535,6 +549,7 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsSaysWhatIsMissing)
         {"output only", false, true, 0, "Nothing to convert yet: choose a plan with Input File"},
         {"input only, Save dialog cancelled", true, false, 1, "No output file: choose where to save with Output File"},
     };
+
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CFakeDialogHost host;
@@ -568,6 +583,44 @@ TEST_F(OnBnClickedConvert, WithoutBothPathsSaysWhatIsMissing)
     }
 }
 
+// A refused input says why on Convert before any Save dialog is run: there is
+// nothing to save. A missing one is said to be missing.
+TEST_F(OnBnClickedConvert, WithARefusedInputSaysWhyWithoutAskingForTheOutput)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string_view> bytes;  // nullopt: no such file
+        const char* reason;                     // nullptr: the reader's
+    };
+    const Row rows[] = {
+        {"not a plan", kNotAPlan, nullptr},
+        {"broken plan", kBrokenFs9Plan, nullptr},
+        {"missing file", std::nullopt, "the file does not exist"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFakeDialogHost host;
+        CRoutemillDlg dlg;
+        dlg.AttachHost(&host);
+        dlg.OnInitDialog();
+        const std::string input = m_dir.Path(std::string(row.name) + ".pln");
+        if (row.bytes)
+            WriteFileBytes(input, *row.bytes);
+        host.m_answers.push_back(input);
+        dlg.OnBnClickedInputFile();
+        host.m_answers.push_back(m_dir.Path("never.FP"));  // should a Save dialog run
+
+        dlg.OnBnClickedConvert();
+
+        EXPECT_EQ(host.m_choices.size(), 1u);  // the open dialog only
+        EXPECT_EQ(host.GetControlText(IDC_RESULT), "Error reading flight plan file!");
+        EXPECT_EQ(host.GetControlText(IDC_RESULT_REASON),
+                  row.reason ? std::string(row.reason) : CliReason(dlg.m_nInputKind, input, m_dir.Path("x.FP")));
+        EXPECT_EQ(dlg.m_strOutputFile, "");
+        EXPECT_FALSE(std::filesystem::exists(m_dir.Path("never.FP")));
+    }
+}
+
 // Convert with an input and no output: the path chosen in the Save dialog is
 // taken as the output and written at once.
 TEST_F(OnBnClickedConvert, AsksForTheOutputAndWritesIt)
@@ -596,7 +649,9 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
     m_dlg.OnBnClickedConvert();
 
     EXPECT_EQ(m_dlg.m_strResult, kSuccess);
-    EXPECT_EQ(m_dlg.m_strResultReason, "");
+    // Under it, what was written and where; the folder may be shown.
+    EXPECT_EQ(m_dlg.m_strResultReason, "6 waypoints written to KSEA-KPDX.FP in " + m_strDir);
+    EXPECT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], true);
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("KSEA-KPDX.FP"));
     EXPECT_EQ(m_dlg.m_strInputFile, SamplePath("KSEA-KPDX.fms"));
     EXPECT_EQ(m_dlg.m_strOutputFile, output);
@@ -611,6 +666,27 @@ TEST_F(OnBnClickedConvert, WritesThePlan)
     EXPECT_TRUE(m_host.m_questions.empty());
 }
 
+// Show in Folder can be pressed only while the result line tells of a file
+// written, and shows that file.
+TEST_F(OnBnClickedConvert, ShowInFolderFollowsTheFileWritten)
+{
+    EXPECT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], false);  // from the start
+    const std::string output = m_dir.Path("KSEA-KPDX.FP");
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ChooseOutput(output);
+    m_dlg.OnBnClickedConvert();
+    ASSERT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], true);
+
+    EXPECT_TRUE(m_dlg.OnCommand(IDC_SHOW_FOLDER));
+    EXPECT_EQ(m_host.m_shownInFolder, std::vector<std::string>{output});
+
+    // Another input clears the result line: nothing to show any more.
+    ChooseInput(SamplePath("EGLL-LFPG.pln"));
+    EXPECT_EQ(m_host.m_enabled[IDC_SHOW_FOLDER], false);
+    m_dlg.OnCommand(IDC_SHOW_FOLDER);
+    EXPECT_EQ(m_host.m_shownInFolder.size(), 1u);
+}
+
 // A stale entry count converts; the warning stands where a reason would.
 TEST_F(OnBnClickedConvert, ShowsAWarningUnderSuccess)
 {
@@ -622,7 +698,8 @@ TEST_F(OnBnClickedConvert, ShowsAWarningUnderSuccess)
 
     EXPECT_EQ(m_dlg.m_strResult, kSuccess);
     EXPECT_EQ(m_dlg.m_strResultReason,
-              "warning: NUMENR announces 11 entries, the route ends at the destination after 9");
+              "9 waypoints written to stale.FP in " + m_strDir
+                  + "\nwarning: NUMENR announces 11 entries, the route ends at the destination after 9");
     EXPECT_TRUE(std::filesystem::exists(output));
     ExpectLinesShowMembers();
 }
@@ -741,6 +818,9 @@ TEST_F(OnBnClickedConvert, AsksBeforeReplacingTheOutputOfAnotherInput)
         if (row.bAsked) {
             EXPECT_EQ(host.m_questions[0].first, host.m_choices[1].strTitle);  // the output dialog's
             EXPECT_EQ(host.m_questions[0].second, output);
+            // Both plans named: the one the output holds, the one that would replace it.
+            EXPECT_EQ(host.m_questionTexts[0],
+                      "A.FP holds the route converted from KSEA-KPDX.fms. Replace it with the route of EGLL-LFPG.pln?");
         }
         EXPECT_EQ(host.GetControlText(IDC_RESULT), row.result);
         EXPECT_EQ(ReadFileBytes(output),
@@ -750,6 +830,23 @@ TEST_F(OnBnClickedConvert, AsksBeforeReplacingTheOutputOfAnotherInput)
         dlg.OnBnClickedConvert();
         EXPECT_EQ(host.m_questions.size(), row.bAsked ? 2u - row.bReply : 0u);
     }
+}
+
+// An output chosen for A but not written yet holds no route of A's.
+TEST_F(OnBnClickedConvert, AsksOverAnOutputChosenForAnotherInput)
+{
+    const std::string output = m_dir.Path("A.FP");
+    WriteFileBytes(output, "earlier output\r\n");
+    ChooseInput(SamplePath("KSEA-KPDX.fms"));
+    ChooseOutput(output);
+    ChooseInput(SamplePath("EGLL-LFPG.pln"));
+
+    m_dlg.OnBnClickedConvert();
+
+    ASSERT_EQ(m_host.m_questionTexts.size(), 1u);
+    EXPECT_EQ(m_host.m_questionTexts[0],
+              "A.FP was chosen for KSEA-KPDX.fms. Replace it with the route of EGLL-LFPG.pln?");
+    EXPECT_EQ(ReadFileBytes(output), "earlier output\r\n");  // No, the default
 }
 
 TEST_F(OnBnClickedConvert, AsksNothingWhenTheOutputWasChosenBeforeAnyInput)

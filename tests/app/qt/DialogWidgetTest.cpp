@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QFileDialog>
 #include <QLabel>
@@ -151,7 +152,63 @@ using RoutemillWindow = DialogWidgetTest;
 using ConvertButton = DialogWidgetTest;
 using PathLines = DialogWidgetTest;
 
+// Takes the file URLs the desktop would open, so that no file manager starts.
+class CUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    CUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl"); }
+    ~CUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    std::vector<QUrl> m_urls;
+public slots:
+    void openUrl(const QUrl& url) { m_urls.push_back(url); }
+};
+
 }  // namespace
+
+// After a conversion the line under Success! says what was written, and Show
+// in Folder (greyed out until then) opens its folder in the file manager.
+TEST_F(ConvertButton, SaysWhatWasWrittenAndShowsItsFolder)
+{
+    CUrlCatcher catcher;
+    EXPECT_FALSE(Button(IDC_SHOW_FOLDER)->isEnabled());
+    EXPECT_EQ(Button(IDC_SHOW_FOLDER)->text(), "Show in &Folder");
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
+    Click(IDC_OUTPUT_FILE, m_dir.Path("KSEA-KPDX.FP"));
+    Click(IDC_CONVERT);
+
+    EXPECT_EQ(Line(IDC_RESULT), "Success!");
+    EXPECT_EQ(Line(IDC_RESULT_REASON).rfind("6 waypoints written to KSEA-KPDX.FP in ", 0), 0u)
+        << Line(IDC_RESULT_REASON);
+    ASSERT_TRUE(Button(IDC_SHOW_FOLDER)->isEnabled());
+    Click(IDC_SHOW_FOLDER);
+    ASSERT_EQ(catcher.m_urls.size(), 1u);
+    EXPECT_EQ(Local8Bit(catcher.m_urls[0].toLocalFile()),
+              Local8Bit(QFileInfo(FromLocal8Bit(m_dir.Path("KSEA-KPDX.FP"))).absolutePath()));
+}
+
+// The picture box says what to do before a plan is chosen, and is read by
+// screen readers as an image: the summary its name, the warnings its description.
+TEST_F(RoutemillWindow, PictureIsAnImageThatSaysWhatToDoWhileEmpty)
+{
+    auto* view = qobject_cast<CRoutePictureView*>(m_host->dlgItem(IDC_ROUTE_PICTURE));
+    ASSERT_NE(view, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Choose or drop a flight plan");
+
+    // The words are painted: the empty box differs from a plain one.
+    const QImage said = view->grab().toImage();
+    view->setEmptyText(QString());
+    const QImage plain = view->grab().toImage();
+    EXPECT_NE(said, plain);
+    view->setEmptyText(QStringLiteral("Choose or drop a flight plan"));
+
+    Click(IDC_INPUT_FILE, SamplePath("KSEA-KPDX.fms"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->picture() != nullptr; }, 60000));
+    EXPECT_EQ(accessible->role(), QAccessible::Graphic);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), view->picture()->measure.strSummary);
+}
 
 TEST_F(RoutemillWindow, StartsWithNoInputAndExitFocusedAsDefault)
 {
@@ -192,8 +249,8 @@ TEST_F(RoutemillWindow, IsACentredTopLevelWindowThatGrowsButNeverShrinks)
 TEST_F(RoutemillWindow, TabOrderFollowsTheTemplateAndTextLinesTakeNoFocus)
 {
     const QWidget* expected[] = {Button(IDOK),        Button(IDC_INPUT_FILE),          Button(IDC_OUTPUT_FILE),
-                                 Button(IDC_CONVERT), m_host->dlgItem(IDC_WAYPOINT_LIST), Button(IDC_NAVDATA),
-                                 Button(IDOK)};
+                                 Button(IDC_CONVERT), Button(IDC_SHOW_FOLDER), m_host->dlgItem(IDC_WAYPOINT_LIST),
+                                 Button(IDC_NAVDATA), Button(IDOK)};
     const QWidget* widget = expected[0];
     for (const QWidget* next : std::span(expected).subspan(1)) {
         do
@@ -929,3 +986,5 @@ TEST_F(RoutemillWindow, OpensAtTheSizeItHadWhenItWent)
     OpenDialog();
     EXPECT_EQ(m_host->size(), templateSize);
 }
+
+#include "DialogWidgetTest.moc"

@@ -632,7 +632,9 @@ TEST(Win32DialogHost, ReplacingTheOutputOfAnotherInputAsksFirst)
             HWND hBox = WaitForMessageBox(hWnd);
             ASSERT_NE(hBox, nullptr) << "no question";
             EXPECT_EQ(WindowText(hBox), "Vantrel Output File");
-            EXPECT_EQ(WindowText(GetDlgItem(hBox, 0xFFFF)), "out.FP already exists.\nDo you want to replace it?");
+            // Both plans named: the one out.FP holds and the one that would replace it.
+            EXPECT_EQ(WindowText(GetDlgItem(hBox, 0xFFFF)),
+                      "out.FP holds the route converted from worked.fms. Replace it with the route of EGLL-LFPG.pln?");
             EXPECT_EQ(GetWindowLongPtrW(GetDlgItem(hBox, IDNO), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
             PostMessageW(hBox, WM_COMMAND, MAKEWPARAM(nAnswer, BN_CLICKED), 0);
             WaitUntilGone(hBox);

@@ -222,6 +222,9 @@ TEST(ReadFsxPlan, UnreadableWaypointFailsTheRead)
          start + "the latitude \"1.5\" has no degree marker (\"*\" or a degree sign)"},
         {"longitude without marker", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30',E2 15'</WorldPosition></ATCWaypoint>",
          start + "the longitude \"E2 15'\" has no degree marker (\"*\" or a degree sign)"},
+        {"degrees beyond any number",
+         "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30',E1e400* 15'</WorldPosition></ATCWaypoint>",
+         start + "the longitude \"E1e400* 15'\" is too large to be a number of degrees"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

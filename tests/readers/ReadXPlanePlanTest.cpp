@@ -90,6 +90,11 @@ TEST(ReadXPlanePlan, RefusedLines)
          "line 6: waypoint \"SEA\\x01\" holds the control character \\x01, which an FP file cannot hold"},
         {"escape sequence in a name", "3 \x1B]0;X\a 0 1 2\n",
          "line 5: waypoint \"\\x1B]0;X\\x07\" holds the control character \\x1B, which an FP file cannot hold"},
+        {"U+FFFF in a name", "3 A\xEF\xBF\xBF 0 1 2\n",
+         "line 5: waypoint \"A\xEF\xBF\xBF\" holds U+FFFF, which an FP file cannot hold"},
+        {"a surrogate in a name", "3 \xED\xB0\x80 0 1 2\n",
+         "line 5: waypoint \"\\xED\\xB0\\x80\" holds the surrogate U+DC00 written as UTF-8, which an FP file cannot "
+         "hold"},
         {"form feed in a name", "3 A\fB 0 1 2\n",
          "line 5: waypoint \"A\\x0CB\" holds the control character \\x0C, which an FP file cannot hold"},
         {"a line over 1 MiB", "3 A 0 1 2\n3 " + std::string(1 << 20, 'N') + " 0 1 2\n",

@@ -206,6 +206,14 @@ void PrintWarnings(const std::string& strInputFile, const std::string& strWarnin
     }
 }
 
+// The route's checks, one warning a line: "routemill-convert: INPUT: warning:
+// waypoint 3 (DIXAN) is at 0°, 0°".
+void PrintFindings(const std::string& strInputFile, const std::vector<CRouteFinding>& findings)
+{
+    for (const CRouteFinding& finding : findings)
+        PrintReason(strInputFile, "warning: " + finding.strText);
+}
+
 // --list: the plan's waypoints as a table on standard output, nothing
 // written; 1 when the plan cannot be read.
 int ListPlan(const std::string& strInputFile, const CNavDataChoice& navData, CResultLines& lines)
@@ -222,8 +230,7 @@ int ListPlan(const std::string& strInputFile, const CNavDataChoice& navData, CRe
     lines.Write(WaypointTableText(ListWaypoints(plan, measure.findings)));
     lines.Flush();
     PrintWarnings(strInputFile, strWarning);
-    for (const CRouteFinding& finding : measure.findings)
-        PrintReason(strInputFile, "warning: " + finding.strText);
+    PrintFindings(strInputFile, measure.findings);
     return 0;
 }
 
@@ -242,7 +249,18 @@ public:
         CFlightPlan plan;
         std::string strReadReason;
         std::string strWarning;
-        const bool bRead = ReadInputPlan(strInputFile, nInputKind, plan, &strReadReason, &strWarning, &m_navData);
+        bool bRead = ReadInputPlan(strInputFile, nInputKind, plan, &strReadReason, &strWarning, &m_navData);
+        // The route's checks on every plan read, with a picture or without;
+        // memory that runs out for them fails the read as it would the reader.
+        std::vector<CRouteFinding> findings;
+        if (bRead) {
+            try {
+                findings = MeasureRoute(plan).findings;
+            } catch (const std::bad_alloc&) {
+                bRead = false;
+                strReadReason = "out of memory";
+            }
+        }
         ConvertResult result;
         std::string strReason;
         std::string strReasonPath;
@@ -270,26 +288,25 @@ public:
         m_lines.Print(prefix, ConvertResultText(result));
         m_lines.Flush();
         PrintWarnings(strInputFile, strWarning);
+        PrintFindings(strInputFile, findings);
         if (result != CONVERT_SUCCESS)
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
         if (!picture.IsEmpty() && result != CONVERT_READ_ERROR) {
             // An output already written keeps its picture, when there is a plan to draw.
             if (!bRead)
                 PrintReason(picture.strPath, strReadReason.empty() ? "unknown error" : strReadReason);
-            if (!bRead || !SavePicture(plan, strInputFile, picture))
+            if (!bRead || !SavePicture(plan, picture))
                 result = CONVERT_WRITE_ERROR;
         }
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
     }
 
 private:
-    // The route's picture and the checks' warnings; false when the picture
-    // could not be saved.
-    static bool SavePicture(const CFlightPlan& plan, const std::string& strInputFile, const COutputPlace& picture)
+    // The route's picture (its checks' warnings are told with the
+    // conversion's); false when the picture could not be saved.
+    static bool SavePicture(const CFlightPlan& plan, const COutputPlace& picture)
     {
         const CRoutePicture drawn = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
-        for (const CRouteFinding& finding : drawn.measure.findings)
-            PrintReason(strInputFile, "warning: " + finding.strText);
         std::string strError;
         const bool bSaved = SaveText(picture, RouteSvgText(drawn), strError);
         if (!bSaved)

@@ -15,6 +15,8 @@
 #include "readers/Reason.h"
 #include "writer/WriteOutputPlan.h"
 
+const char kNoRouteWarning[] = "the plan has no waypoints, so the FP file holds no route";
+
 namespace {
 
 // The reader for nInputKind on what is left of stream.
@@ -40,6 +42,8 @@ bool PlaceAndTell(CFlightPlan& plan, const CNavDataChoice* pNavData, std::string
         return false;
     if (const std::string strLeftOut = LeftOutWarning(plan); !strLeftOut.empty())
         warnings.push_back(strLeftOut);
+    if (plan.m_waypoints.empty())
+        warnings.push_back(kNoRouteWarning);
     if (pstrWarning)
         for (const std::string& strLine : warnings)
             *pstrWarning += (pstrWarning->empty() ? "" : "\n") + strLine;

@@ -19,7 +19,8 @@ enum ConvertResult {
 // user should know (an X-Plane 11/12 count left too high) gives true and
 // that in *pstrWarning, which is otherwise left empty:
 //   NUMENR announces 11 entries, the route ends at the destination after 9
-// Several such lines are separated by "\n". Waypoints a plan names without
+// Several such lines are separated by "\n". A plan without waypoints is read,
+// with kNoRouteWarning among them. Waypoints a plan names without
 // coordinates (MSFS 2024) are placed from the navigation data *pNavData
 // chooses (nullptr: the data found on this computer), which fails the read
 // when a point cannot be placed; the warnings then say where they came from.
@@ -38,6 +39,9 @@ bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& 
 bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan,
                    std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
                    const CNavDataChoice* pNavData = nullptr);
+
+// "the plan has no waypoints, so the FP file holds no route".
+extern const char kNoRouteWarning[];
 
 // One whole conversion: reads strInputFile as nInputKind (detected earlier by
 // the caller) and, only when that succeeded, writes the FP plan file. On

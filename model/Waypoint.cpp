@@ -1,5 +1,6 @@
 #include "model/Waypoint.h"
 
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -16,8 +17,10 @@ constexpr double kSecondsPerDegree = 3600.0;
 //   N47* 26.99'          degrees from index 1, minutes from the first space
 //   W122° 18' 37.00"     seconds after the "' " pair, only when a '"' is present
 // Fails when the text has no degree marker, no space to start the minutes, or
-// a '"' but no "' " pair to start the seconds; the result is then what the
-// text lacks, and nullptr when the value was read.
+// a '"' but no "' " pair to start the seconds, or when the value is beyond
+// any number (400 digits of degrees): the FP file holds fixed-point numbers,
+// never "inf". The result is then what is wrong with the text, and nullptr
+// when the value was read.
 const char* ParseCoordinateText(std::string_view text, char chNegative, double& dValue)
 {
     const double dSign = !text.empty() && text[0] == chNegative ? -1.0 : 1.0;
@@ -47,6 +50,8 @@ const char* ParseCoordinateText(std::string_view text, char chNegative, double& 
 
     // The order of operations is fixed so that results match to the last bit.
     dValue = ((dMinutes / kMinutesPerDegree + dDegrees) + dSeconds / kSecondsPerDegree) * dSign;
+    if (!std::isfinite(dValue))
+        return "is too large to be a number of degrees";
     return nullptr;
 }
 

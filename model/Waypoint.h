@@ -27,7 +27,8 @@ public:
     // text such as "N47* 26.99'" or "W122° 18' 37.00\"". The name is stored
     // first; false when a text has no degree marker ("*" or the byte 0xB0),
     // or no space to start its minutes, or a double quote without a
-    // "' " pair to start its seconds. After false the record is partly set
+    // "' " pair to start its seconds, or a value too large to be a number
+    // (400 digits of degrees, "too large to be a number of degrees"). After false the record is partly set
     // and must be discarded, and *pstrReason (when given) says which text
     // failed and why: the latitude "N47 26'" has no degree marker ("*" or a
     // degree sign).

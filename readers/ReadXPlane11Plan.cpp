@@ -110,7 +110,7 @@ public:
             if (!m_bLastEntryIsDestination)
                 return Fail(LineReason(nLastLine, "the file ends after " + std::to_string(m_nEntries) + " of the " +
                                                       NumenrText() + "; it may be cut short"));
-            m_strWarning = "NUMENR announces " + std::to_string(m_nExpectedEntries) +
+            m_strWarning = "NUMENR announces " + ExpectedText() +
                            " entries, the route ends at the destination after " + std::to_string(m_nEntries);
         }
         if (m_plan.m_strDeparture.empty() && m_departureEntry)
@@ -132,8 +132,14 @@ private:
 
     std::string NumenrText() const
     {
-        return std::to_string(m_nExpectedEntries) + " entries that NUMENR on line " + std::to_string(*m_nNumenrLine) +
-               " announces";
+        return ExpectedText() + " entries that NUMENR on line " + std::to_string(*m_nNumenrLine) + " announces";
+    }
+
+    // The count as the file writes it, without leading zeros: also a count
+    // too large for any number the reader keeps.
+    std::string ExpectedText() const
+    {
+        return m_strExpectedEntries.empty() ? std::to_string(m_nExpectedEntries) : m_strExpectedEntries;
     }
 
     bool ReadKeyword(std::size_t nLine, const std::vector<std::string_view>& fields)
@@ -145,8 +151,10 @@ private:
                 return Fail("NUMENR " + QuoteText(value) + " is not a number of entries");
             // A count beyond any file: the file is then short of entries.
             const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), m_nExpectedEntries);
-            if (ec != std::errc())
+            if (ec != std::errc()) {
                 m_nExpectedEntries = std::numeric_limits<std::uint64_t>::max();
+                m_strExpectedEntries = value.substr(value.find_first_not_of('0'));
+            }
             m_nNumenrLine = nLine;
         } else if (AllDigits(keyword)) {
             return Fail("a route entry before the NUMENR line");
@@ -209,6 +217,7 @@ private:
     CFlightPlan& m_plan;
     std::optional<std::size_t> m_nNumenrLine;  // set once NUMENR is read
     std::uint64_t m_nExpectedEntries = 0;
+    std::string m_strExpectedEntries;  // the count's digits when it is too large for m_nExpectedEntries
     std::uint64_t m_nEntries = 0;
     std::optional<std::string> m_departureEntry;    // first entry with VIA ADEP or DEP
     std::optional<std::string> m_destinationEntry;  // last entry with VIA ADES or DES

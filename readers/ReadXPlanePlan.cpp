@@ -1,8 +1,10 @@
 #include "readers/ReadXPlanePlan.h"
 
+#include <cmath>
 #include <istream>
 #include <memory>
 #include <new>
+#include <tuple>
 
 #include "model/FlightPlan.h"
 #include "model/NumberText.h"
@@ -75,8 +77,20 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrRe
                 plan.m_strDestination = strName;
             }
         }
+        // A number beyond a double's range ("1e400") is no position the FP
+        // file can hold; one merely out of range stays as read.
+        const double dLatitude = ParseDecimal(fields[3]);
+        const double dLongitude = ParseDecimal(fields[4]);
+        for (const auto& [pszWhat, dValue, text] : {std::tuple("latitude", dLatitude, fields[3]),
+                                                    std::tuple("longitude", dLongitude, fields[4])}) {
+            if (!std::isfinite(dValue)) {
+                strProblem = LineReason(nLine, "waypoint " + QuoteText(strName) + ": the " + pszWhat + " " +
+                                                   QuoteText(text) + " is too large to be a number of degrees");
+                return false;
+            }
+        }
         auto waypoint = std::make_unique<CWaypoint>();
-        waypoint->SetFromDegrees(strName, ParseDecimal(fields[3]), ParseDecimal(fields[4]));
+        waypoint->SetFromDegrees(strName, dLatitude, dLongitude);
         plan.m_waypoints.push_back(std::move(waypoint));
         return true;
     };

@@ -12,8 +12,8 @@ class CFlightPlan;
 // (type, identifier, ignored, latitude, longitude). Every entry becomes a
 // waypoint; the first type-1 entry is the departure, the last later one the
 // destination. Other lines, blank ones too, are skipped. False when the file
-// cannot be opened or read, a line is over 1 MiB, or an identifier holds a
-// control character; *pstrReason (when given) then says why: the system's
+// cannot be opened or read, a line is over 1 MiB, an identifier holds a
+// control character, or a coordinate is beyond any number ("1e400"); *pstrReason (when given) then says why: the system's
 // text, as "No such file or directory" or "read error: Input/output error",
 // or the line:
 //   line 6: waypoint "SEA\x01" holds the control character \x01, which an FP file cannot hold

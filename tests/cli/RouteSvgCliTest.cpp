@@ -32,18 +32,32 @@ TEST_F(RouteSvgCli, DrawsThePictureBesideTheConversion)
     EXPECT_NE(strSvg.find("</svg>\n"), std::string::npos);
 }
 
-// A finding warns on standard error and changes neither the output nor the
-// exit status.
+// A finding warns on standard error, once, with a picture or without, and
+// changes neither the output nor the exit status.
 TEST_F(RouteSvgCli, FindingsAreWarnings)
 {
     const std::string input = m_dir.Path("zero.fms");
     WriteFileBytes(input, kPlanAtZero);
     const std::string picture = m_dir.Path("route.svg");
-    const CConvertRun run = RunConvert({"--svg", picture, input, m_dir.Path("out.FP")});
+    const std::string warning = "routemill-convert: " + input + ": warning: waypoint 2 (DVR) is at 0°, 0°: a missing position?\n";
+    CConvertRun run = RunConvert({"--svg", picture, input, m_dir.Path("out.FP")});
     EXPECT_EQ(run.nExitStatus, 0);
     EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
-    EXPECT_EQ(run.strErr, "routemill-convert: " + input + ": warning: waypoint 2 (DVR) is at 0°, 0°: a missing position?\n");
+    EXPECT_EQ(run.strErr, warning);
     EXPECT_NE(ReadFileBytes(picture).find("Warning: waypoint 2 (DVR)"), std::string::npos);
+
+    run = RunConvert({input, m_dir.Path("without-picture.FP")});
+    EXPECT_EQ(run.nExitStatus, 0);
+    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
+    EXPECT_EQ(run.strErr, warning);
+    EXPECT_EQ(ReadFileBytes(m_dir.Path("without-picture.FP")), ReadFileBytes(m_dir.Path("out.FP")));
+
+    // In a batch each input's findings come with its conversion.
+    const std::string dir = m_dir.Path("batch");
+    std::filesystem::create_directory(dir);
+    run = RunConvert({"-d", dir, input, TestDataPath("xplane_worked_example.fms")});
+    EXPECT_EQ(run.nExitStatus, 0);
+    EXPECT_EQ(run.strErr, warning);
 }
 
 TEST_F(RouteSvgCli, BatchDrawsNameDotSvgBesideEachOutput)

@@ -145,6 +145,38 @@ TEST(ConvertFlightPlan, PlansOfPlanningTools)
     EXPECT_FALSE(std::filesystem::exists(dir.Path("cut.FP")));
 }
 
+// A plan of any kind without a single waypoint converts to an FP file
+// without legs, and the warning says so.
+TEST(ConvertFlightPlan, AnEmptyRouteIsTold)
+{
+    CTempDir dir;
+    const struct {
+        const char* name;
+        const char* content;
+    } rows[] = {
+        {"fs9.pln", "[flightplan]\r\ndeparture_id=ABCD\r\ndestination_id=WXYZ\r\n"},
+        {"fsx.pln", "<?xml version=\"1.0\"?>\n<SimBase.Document Type=\"AceXML\" version=\"1,0\">\n"
+                    "<FlightPlan.FlightPlan><DepartureID>ABCD</DepartureID><DestinationID>WXYZ</DestinationID>"
+                    "</FlightPlan.FlightPlan></SimBase.Document>\n"},
+        {"xplane.fms", "I\n3 version\n1\n0\n"},
+        {"xplane11.fms", "I\n1100 Version\nADEP ABCD\nADES WXYZ\nNUMENR 0\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = dir.Path(row.name);
+        WriteFileBytes(input, row.content);
+        std::string reason;
+        std::string warning;
+        ASSERT_EQ(ConvertFlightPlan(DetectInputKind(input), input, dir.Path("out.FP"), &reason, &warning),
+                  CONVERT_SUCCESS)
+            << reason;
+        EXPECT_EQ(warning, kNoRouteWarning);
+        EXPECT_EQ(warning, "the plan has no waypoints, so the FP file holds no route");
+        EXPECT_NE(ReadFileBytes(dir.Path("out.FP")).find("<LEGS>\r\n\t\t</LEGS>"), std::string::npos)
+            << ReadFileBytes(dir.Path("out.FP"));
+    }
+}
+
 // One opening of the input for its kind and its plan: the same kind as
 // DetectInputKind, the same plan as the reader for that kind on the path, the
 // same reason as DescribeRefusedInput for a file that is no plan. Plans past

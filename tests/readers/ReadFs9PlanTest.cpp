@@ -162,6 +162,13 @@ TEST(ReadFs9Plan, UnreadableWaypointFailsTheRead)
          "line 3: destination_id \"W\\x7F\\x03\" holds the control character \\x03, which an FP file cannot hold"},
         {"a line over 1 MiB", "title=" + std::string(1 << 20, 'x'),
          "line 3 is over 1 MiB long; no plan has lines that long"},
+        // A number beyond a double would be written as "inf", no number of the FP file.
+        {"400 digits of degrees", "waypoint.1=B, x, N" + std::string(400, '9') + "* 30', E2* 15'",
+         "line 3: waypoint.1 (\"B\"): the latitude \"N" + std::string(59, '9') +
+             "...\" is too large to be a number of degrees"},
+        {"seconds beyond any number", "waypoint.1=B, x, N1* 30', E2* 15' 1" + std::string(400, '0') + "\"",
+         "line 3: waypoint.1 (\"B\"): the longitude \"E2* 15' 1" + std::string(51, '0') +
+             "...\" is too large to be a number of degrees"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -222,6 +222,9 @@ TEST(ReadFsxPlan, UnreadableWaypointFailsTheRead)
          start + "the latitude \"1.5\" has no degree marker (\"*\" or a degree sign)"},
         {"longitude without marker", "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30',E2 15'</WorldPosition></ATCWaypoint>",
          start + "the longitude \"E2 15'\" has no degree marker (\"*\" or a degree sign)"},
+        {"degrees beyond any number",
+         "<ATCWaypoint id=\"B\"><WorldPosition>N1* 30',E1e400* 15'</WorldPosition></ATCWaypoint>",
+         start + "the longitude \"E1e400* 15'\" is too large to be a number of degrees"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -408,6 +411,31 @@ TEST(ReadFsxPlan, ControlCharactersAreRefused)
          "line 5: DepartureID \"AB\\x1F\" holds the control character \\x1F, which an FP file cannot hold"},
         {"in the destination", "<DepartureID>A</DepartureID>\n<DestinationID>W\x02</DestinationID>\n",
          "line 6: DestinationID \"W\\x02\" holds the control character \\x02, which an FP file cannot hold"},
+        // What XML holds but an identifier cannot: a line break.
+        {"a line feed by reference in an id", kIdentifiers + AtcWaypoint("A&#10;B"),
+         "line 6: ATCWaypoint 1 (\"A\\x0AB\"): the id holds the control character \\x0A, which an FP file "
+         "cannot hold"},
+        {"a carriage return by reference in the departure",
+         "<DepartureID>AB&#13;</DepartureID><DestinationID>W</DestinationID>\n",
+         "line 5: DepartureID \"AB\\x0D\" holds the control character \\x0D, which an FP file cannot hold"},
+        // What XML 1.0 cannot hold at all, by reference or as bytes.
+        {"U+FFFE by reference", kIdentifiers + AtcWaypoint("A&#xFFFE;"),
+         "line 6: ATCWaypoint 1 (\"A\xEF\xBF\xBE\"): the id holds U+FFFE, which an FP file cannot hold"},
+        {"U+FFFF as bytes", kIdentifiers + AtcWaypoint("A\xEF\xBF\xBF"),
+         "line 6: ATCWaypoint 1 (\"A\xEF\xBF\xBF\"): the id holds U+FFFF, which an FP file cannot hold"},
+        {"a surrogate written as UTF-8", kIdentifiers + AtcWaypoint("OK") + AtcWaypoint("A\xED\xA0\x80"),
+         "line 7: ATCWaypoint 2 (\"A\\xED\\xA0\\x80\"): the id holds the surrogate U+D800 written as UTF-8, "
+         "which an FP file cannot hold"},
+        {"a low surrogate in the destination",
+         "<DepartureID>A</DepartureID><DestinationID>\xED\xBF\xBFW</DestinationID>\n",
+         "line 5: DestinationID \"\\xED\\xBF\\xBFW\" holds the surrogate U+DFFF written as UTF-8, which an FP file "
+         "cannot hold"},
+        {"past U+10FFFF", kIdentifiers + AtcWaypoint("\xF4\x90\x80\x80"),
+         "line 6: ATCWaypoint 1 (\"\\xF4\\x90\\x80\\x80\"): the id holds U+110000, past the last code point "
+         "U+10FFFF, which an FP file cannot hold"},
+        {"a five-byte form", kIdentifiers + AtcWaypoint("A\xF8\x88\x80\x80\x80"),
+         "line 6: ATCWaypoint 1 (\"A\\xF8\\x88\\x80\\x80\\x80\"): the id holds U+200000, past the last code "
+         "point U+10FFFF, which an FP file cannot hold"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -416,9 +444,15 @@ TEST(ReadFsxPlan, ControlCharactersAreRefused)
         EXPECT_FALSE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(row.children), &reason));
         EXPECT_EQ(reason, row.reason);
     }
-    // A tab stays a character the FP file can hold.
-    CFlightPlan plan;
-    EXPECT_TRUE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + AtcWaypoint("A&#9;B"))));
+    // A tab stays a character the FP file can hold, and other bytes above
+    // 0x7F stay as they are, UTF-8 or not: U+FFFD, the last code point, a
+    // Latin-1 byte, an overlong form, U+D7FF just below the surrogates.
+    for (const std::string id : {"A&#9;B", "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF", "N\xB0", "\xC0\xAF", "\xED\x9F\xBF"}) {
+        SCOPED_TRACE(id);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_TRUE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + AtcWaypoint(id)), &reason)) << reason;
+    }
 }
 
 TEST(ReadFsxPlan, EmptyFileFails)

@@ -153,7 +153,7 @@ TEST(ReadXPlane11Plan, Errors)
         {"truncated file", "NUMENR 3\n1 A ADEP 0 1 2\n3 B DRCT 0 1 2\n\n",
          "line 6: the file ends after 2 of the 3 entries that NUMENR on line 3 announces; it may be cut short"},
         {"a count beyond any file", "NUMENR 99999999999999999999999\n3 A X 0 1 2\n",
-         "line 4: the file ends after 1 of the 18446744073709551615 entries that NUMENR on line 3 announces; it may "
+         "line 4: the file ends after 1 of the 99999999999999999999999 entries that NUMENR on line 3 announces; it may "
          "be cut short"},
         {"one entry too many", "NUMENR 1\n3 A X 0 1 2\n3 B X 0 1 2\n",
          "line 5: more lines than the 1 entries that NUMENR on line 3 announces"},
@@ -241,6 +241,9 @@ TEST(ReadXPlane11Plan, CountLeftTooHigh)
          "NUMENR announces 11 entries, the route ends at the destination after 9"},
         {"ends at DES", "NUMENR 3\n1 A ADEP 0 1 2\n1 B DES 0 3 4\n\n", true,
          "NUMENR announces 3 entries, the route ends at the destination after 2"},
+        {"a count beyond any number, told as the file writes it",
+         "NUMENR 0099999999999999999999\n1 A ADEP 0 1 2\n3 B DRCT 0 3 4\n1 C ADES 0 5 6\n", true,
+         "NUMENR announces 99999999999999999999 entries, the route ends at the destination after 3"},
         {"the count right: no warning", "NUMENR 2\n1 A ADEP 0 1 2\n1 B ADES 0 3 4\n", true, ""},
         {"ends at a waypoint", "NUMENR 3\n1 A ADEP 0 1 2\n3 B DRCT 0 3 4\n", false,
          "line 5: the file ends after 2 of the 3 entries that NUMENR on line 3 announces; it may be cut short"},

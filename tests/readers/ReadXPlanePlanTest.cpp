@@ -59,6 +59,7 @@ TEST(ReadXPlanePlan, EntryRules)
         {"a line of blanks is no entry", "     \n \t \t \t\n", {}},
         {"comma ends the latitude", "3 SEA 0 47,5 -122.3\n", {{"SEA", 47.0, -122.3}}},
         {"non-numeric coordinates give 0", "3 SEA 0 N47 W122\n", {{"SEA", 0.0, 0.0}}},
+        {"out of range stays as read", "3 SEA 0 1e300 -500\n", {{"SEA", 1e300, -500.0}}},
         {"sixth and later fields ignored", "3 SEA 0 47.4 -122.3 x y\n", {{"SEA", 47.4, -122.3}}},
         {"empty lines keep the order", "3 A 0 1 2\n\n\n3 B 0 3 4\n", {{"A", 1.0, 2.0}, {"B", 3.0, 4.0}}},
         {"CR-only line is skipped", "\r\n3 A 0 1 2\n", {{"A", 1.0, 2.0}}},
@@ -89,10 +90,21 @@ TEST(ReadXPlanePlan, RefusedLines)
          "line 6: waypoint \"SEA\\x01\" holds the control character \\x01, which an FP file cannot hold"},
         {"escape sequence in a name", "3 \x1B]0;X\a 0 1 2\n",
          "line 5: waypoint \"\\x1B]0;X\\x07\" holds the control character \\x1B, which an FP file cannot hold"},
+        {"U+FFFF in a name", "3 A\xEF\xBF\xBF 0 1 2\n",
+         "line 5: waypoint \"A\xEF\xBF\xBF\" holds U+FFFF, which an FP file cannot hold"},
+        {"a surrogate in a name", "3 \xED\xB0\x80 0 1 2\n",
+         "line 5: waypoint \"\\xED\\xB0\\x80\" holds the surrogate U+DC00 written as UTF-8, which an FP file cannot "
+         "hold"},
         {"form feed in a name", "3 A\fB 0 1 2\n",
          "line 5: waypoint \"A\\x0CB\" holds the control character \\x0C, which an FP file cannot hold"},
         {"a line over 1 MiB", "3 A 0 1 2\n3 " + std::string(1 << 20, 'N') + " 0 1 2\n",
          "line 6 is over 1 MiB long; no plan has lines that long"},
+        // A number beyond a double would be written as "inf", no number of the FP file.
+        {"a latitude beyond any number", "3 A 0 1 2\n3 B 0 1e400 2\n",
+         "line 6: waypoint \"B\": the latitude \"1e400\" is too large to be a number of degrees"},
+        {"a longitude beyond any number", "3 B 0 1 -" + std::string(400, '9') + "\n",
+         "line 5: waypoint \"B\": the longitude \"-" + std::string(59, '9') +
+             "...\" is too large to be a number of degrees"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -57,7 +57,7 @@ TEST_F(RouteSvgCli, FindingsAreWarnings)
     std::filesystem::create_directory(dir);
     run = RunConvert({"-d", dir, input, TestDataPath("xplane_worked_example.fms")});
     EXPECT_EQ(run.nExitStatus, 0);
-    EXPECT_EQ(run.strErr, warning);
+    EXPECT_EQ(run.strErr, warning + "routemill-convert: 2 converted, 0 refused, 0 not written\n");
 }
 
 TEST_F(RouteSvgCli, BatchDrawsNameDotSvgBesideEachOutput)

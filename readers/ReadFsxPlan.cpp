@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <utility>
@@ -142,6 +143,60 @@ void ReadLeftOutProcedures(const TiXmlElement* flightPlan, std::vector<std::stri
     }
 }
 
+// What MSFS 2020 writes of its procedures on each of their legs:
+//   <ATCWaypoint id="DH111"><DepartureFP>AMLU1B</DepartureFP><RunwayNumberFP>23</RunwayNumberFP>
+//   <ATCWaypoint id="DF640"><ArrivalFP>ASPA5E</ArrivalFP><RunwayNumberFP>7</RunwayNumberFP>...
+//   <ATCWaypoint id="..."><ApproachTypeFP>ILS</ApproachTypeFP><RunwayNumberFP>7</RunwayNumberFP>...
+// and a runway on an airport's own waypoint. Their legs are waypoints like
+// any other; the names and runways, each told once in the plan's order,
+// are what the FP file cannot hold.
+class CLegProcedures {
+public:
+    void Read(const TiXmlElement* atcWaypoint)
+    {
+        const std::string strRunway = RunwayText(atcWaypoint);
+        if (const std::string strName = ChildText(atcWaypoint, "DepartureFP"); !strName.empty()) {
+            Keep(m_strDeparture, "the departure " + EscapeText(strName, 40) +
+                                     (strRunway.empty() ? "" : " from runway " + EscapeText(strRunway, 40)));
+        } else if (const std::string strArrival = ChildText(atcWaypoint, "ArrivalFP"); !strArrival.empty()) {
+            Keep(m_strArrival, "the arrival " + EscapeText(strArrival, 40));
+        } else if (const std::string strType = ChildText(atcWaypoint, "ApproachTypeFP"); !strType.empty()) {
+            const std::string strSuffix = ChildText(atcWaypoint, "SuffixFP");
+            Keep(m_strApproach, "the " + EscapeText(strType, 40) + (strSuffix.empty() ? "" : " " + EscapeText(strSuffix, 40)) +
+                                    " approach" + (strRunway.empty() ? "" : " " + EscapeText(strRunway, 40)));
+        } else if (!strRunway.empty() && ChildText(atcWaypoint, "ATCWaypointType") == "Airport") {
+            // The first airport's runway is the departure's, a later one the destination's.
+            Keep(m_bAnyLeg ? m_strDestinationRunway : m_strDepartureRunway,
+                 std::string(m_bAnyLeg ? "the destination runway " : "the departure runway ") + EscapeText(strRunway, 40));
+        }
+        m_bAnyLeg = true;
+    }
+
+    // The ones not said already (by the MSFS 2024 details), in the plan's order.
+    void Tell(std::vector<std::string>& leftOut) const
+    {
+        const std::string& strDeparture = m_strDeparture.empty() ? m_strDepartureRunway : m_strDeparture;
+        const std::string& strArrivalRunway = m_strApproach.empty() ? m_strDestinationRunway : std::string();
+        for (const std::string* pstrItem : {&strDeparture, &m_strArrival, &m_strApproach, &strArrivalRunway})
+            if (!pstrItem->empty() && std::find(leftOut.begin(), leftOut.end(), *pstrItem) == leftOut.end())
+                leftOut.push_back(*pstrItem);
+    }
+
+private:
+    static void Keep(std::string& strItem, std::string strText)
+    {
+        if (strItem.empty())
+            strItem = std::move(strText);
+    }
+
+    bool m_bAnyLeg = false;
+    std::string m_strDeparture;
+    std::string m_strDepartureRunway;
+    std::string m_strArrival;
+    std::string m_strApproach;
+    std::string m_strDestinationRunway;
+};
+
 // An MSFS 2024 plan leaves out the airports as waypoints: they come first and
 // last from DepartureID and DestinationID (placed from DepartureLLA or
 // DestinationLLA when the plan has them, else looked up), unless the route
@@ -214,11 +269,13 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
     plan.m_strDestination = FirstChildValue(destination);
 
     std::size_t nIndex = 1;
+    CLegProcedures legProcedures;
     for (const TiXmlElement* atcWaypoint = flightPlan->FirstChildElement("ATCWaypoint"); atcWaypoint;
          atcWaypoint = atcWaypoint->NextSiblingElement("ATCWaypoint"), ++nIndex) {
         const char* id = atcWaypoint->Attribute("id");  // a C string too: cut at a NUL
         if (const std::string strProblem = ControlCharacterProblem(id ? id : ""); !strProblem.empty())
             return FailWithReason(pstrReason, WaypointText(atcWaypoint, nIndex, id) + ": the id " + strProblem);
+        legProcedures.Read(atcWaypoint);
         // MSFS 2024 names a waypoint by its ICAOIdent, without an id.
         CWaypointKey key = ReadWaypointKey(atcWaypoint);
         const std::string strName = id ? std::string(id) : key.strIdent;
@@ -265,6 +322,7 @@ bool ReadFsxDocument(CFlightPlan& plan, const TiXmlDocument& document, std::stri
         plan.m_waypoints.push_back(std::move(waypoint));
     }
     ReadLeftOutProcedures(flightPlan, plan.m_leftOut);
+    legProcedures.Tell(plan.m_leftOut);
     // A plan of MSFS 2024 that names its points without coordinates, or whose
     // route is only procedures, flies from its departure airport to its
     // destination airport.

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <array>
 #include <istream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -113,6 +115,7 @@ public:
             m_strWarning = "NUMENR announces " + ExpectedText() +
                            " entries, the route ends at the destination after " + std::to_string(m_nEntries);
         }
+        TellProcedures();
         if (m_plan.m_strDeparture.empty() && m_departureEntry)
             m_plan.m_strDeparture = *m_departureEntry;
         if (m_plan.m_strDestination.empty() && m_destinationEntry)
@@ -162,9 +165,46 @@ private:
             if (const std::string strProblem = ControlCharacterProblem(value); !strProblem.empty())
                 return Fail(std::string(keyword) + " " + QuoteText(value) + " " + strProblem);
             (keyword == "ADEP" || keyword == "DEP" ? m_plan.m_strDeparture : m_plan.m_strDestination) = value;
+        } else if (const auto procedure = kProcedureKeywords.find(keyword); procedure != kProcedureKeywords.end()) {
+            // Kept to be told: the FP file holds none of them.
+            std::string strValue = EscapeText(value, 40);
+            if ((keyword == "DEPRWY" || keyword == "DESRWY") && strValue.starts_with("RW"))
+                strValue.erase(0, 2);
+            m_procedures[procedure->second] = std::move(strValue);
         }
-        return true;  // CYCLE, SID, STAR, APP and keywords to come are not used
+        return true;  // CYCLE and keywords to come are not used
     }
+
+    // What the plan names of its procedures and runways, in the words the
+    // other readers use: "the departure SEA1 with the transition ALPSE from
+    // runway 16L", "the arrival OLM3", "the approach I10R with the transition
+    // BTG to runway 10R".
+    void TellProcedures()
+    {
+        const auto named = [this](Procedure nWhich) -> const std::string& { return m_procedures[nWhich]; };
+        const auto transition = [&](Procedure nWhich) {
+            return named(nWhich).empty() ? std::string() : " with the transition " + named(nWhich);
+        };
+        if (!named(SID).empty())
+            m_plan.m_leftOut.push_back("the departure " + named(SID) + transition(SIDTRANS) +
+                                       (named(DEPRWY).empty() ? "" : " from runway " + named(DEPRWY)));
+        else if (!named(DEPRWY).empty())
+            m_plan.m_leftOut.push_back("the departure runway " + named(DEPRWY));
+        if (!named(STAR).empty())
+            m_plan.m_leftOut.push_back("the arrival " + named(STAR) + transition(STARTRANS));
+        if (!named(APP).empty())
+            m_plan.m_leftOut.push_back("the approach " + named(APP) + transition(APPTRANS) +
+                                       (named(DESRWY).empty() ? "" : " to runway " + named(DESRWY)));
+        else if (!named(DESRWY).empty())
+            m_plan.m_leftOut.push_back("the destination runway " + named(DESRWY));
+    }
+
+    enum Procedure { DEPRWY, SID, SIDTRANS, STAR, STARTRANS, APP, APPTRANS, DESRWY, PROCEDURES };
+    static inline const std::map<std::string_view, Procedure> kProcedureKeywords = {
+        {"DEPRWY", DEPRWY}, {"SID", SID}, {"SIDTRANS", SIDTRANS}, {"STAR", STAR},
+        {"STARTRANS", STARTRANS}, {"APP", APP}, {"APPTRANS", APPTRANS}, {"DESRWY", DESRWY},
+    };
+    std::array<std::string, PROCEDURES> m_procedures;  // as the plan names them, escaped
 
     bool ReadEntry(const std::vector<std::string_view>& fields)
     {

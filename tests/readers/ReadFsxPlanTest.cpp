@@ -467,3 +467,49 @@ TEST(ReadFsxPlan, EmptyFileFails)
 }
 
 }  // namespace
+
+namespace {
+
+// MSFS 2020 names its procedures on each of their legs: each is told once,
+// in the plan's order; the legs stay waypoints.
+TEST(ReadFsxPlan, Msfs2020ProceduresOnTheirLegs)
+{
+    const auto leg = [](const std::string& id, const std::string& children) {
+        return "<ATCWaypoint id=\"" + id + "\"><ATCWaypointType>Intersection</ATCWaypointType>" + children +
+               "<WorldPosition>N1* 30' 0.00\",E2* 15' 0.00\",+0</WorldPosition></ATCWaypoint>\n";
+    };
+    const std::string airport = "<ATCWaypoint id=\"ABCD\"><ATCWaypointType>Airport</ATCWaypointType>"
+                                "<WorldPosition>N1* 30' 0.00\",E2* 15' 0.00\",+0</WorldPosition>"
+                                "<RunwayNumberFP>23</RunwayNumberFP></ATCWaypoint>\n";
+    const std::string sid = "<DepartureFP>AMLU1B</DepartureFP><RunwayNumberFP>23</RunwayNumberFP>";
+    const std::string star =
+        "<ArrivalFP>ASPA5E</ArrivalFP><RunwayNumberFP>7</RunwayNumberFP><RunwayDesignatorFP>CENTER</RunwayDesignatorFP>";
+    const std::string approach = "<ApproachTypeFP>ILS</ApproachTypeFP><RunwayNumberFP>7</RunwayNumberFP>"
+                                 "<RunwayDesignatorFP>CENTER</RunwayDesignatorFP>";
+    struct {
+        const char* name;
+        std::string waypoints;
+        std::vector<std::string> leftOut;
+    } const rows[] = {
+        {"a whole plan", airport + leg("D0", sid) + leg("D1", sid) + leg("E", "") + leg("A1", star) + leg("A2", star) +
+                             leg("I1", approach) + leg("I2", approach),
+         {"the departure AMLU1B from runway 23", "the arrival ASPA5E", "the ILS approach 7C"}},
+        {"only the airports' runways",
+         airport + leg("E", "") +
+             "<ATCWaypoint id=\"WXYZ\"><ATCWaypointType>Airport</ATCWaypointType><WorldPosition>N1* 30' 0.00\","
+             "E2* 15' 0.00\",+0</WorldPosition><RunwayNumberFP>9</RunwayNumberFP></ATCWaypoint>\n",
+         {"the departure runway 23", "the destination runway 9"}},
+        {"no procedures", leg("E", "") + leg("F", ""), {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        ASSERT_TRUE(ReadFsxPlanFromBytes(plan, FlightPlanDocument(kIdentifiers + row.waypoints), &reason)) << reason;
+        EXPECT_EQ(plan.m_leftOut, row.leftOut);
+        for (const auto& waypoint : plan.m_waypoints)
+            EXPECT_TRUE(waypoint->m_bPlaced);
+    }
+}
+
+}  // namespace

@@ -303,3 +303,35 @@ TEST(ReadXPlane11Plan, ReadsAFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The procedures and runways a plan names are kept to be told, each once,
+// in the words of the other readers: the FP file holds none of them.
+TEST(ReadXPlane11Plan, ProceduresAreKeptToBeTold)
+{
+    const std::string kRoute = "NUMENR 2\n1 KCUB ADEP 0 34.1 -81.0\n1 KCLT ADES 0 35.2 -80.9\n";
+    struct {
+        const char* name;
+        std::string keywords;
+        std::vector<std::string> leftOut;
+    } const rows[] = {
+        {"none", "", {}},
+        {"everything",
+         "DEPRWY RW13\nSID CAE3\nSIDTRANS CAE\nDESRWY RW18C\nSTAR BANKR4\nSTARTRANS BANKR\nAPP I18C\nAPPTRANS FILCH\n",
+         {"the departure CAE3 with the transition CAE from runway 13", "the arrival BANKR4 with the transition BANKR",
+          "the approach I18C with the transition FILCH to runway 18C"}},
+        {"runways only", "DEPRWY RW16L\nDESRWY RW10R\n",
+         {"the departure runway 16L", "the destination runway 10R"}},
+        {"a name escaped", "SID SEA\x1B[2J\n", {"the departure SEA\\x1B[2J"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        ASSERT_TRUE(Read(kHeader + row.keywords + kRoute, plan, &reason)) << reason;
+        EXPECT_EQ(plan.m_leftOut, row.leftOut);
+    }
+}
+
+}  // namespace

@@ -29,3 +29,21 @@ double ContrastRatio(const CRgbColour& a, const CRgbColour& b)
     const double dA = RelativeLuminance(a), dB = RelativeLuminance(b);
     return (std::max(dA, dB) + 0.05) / (std::min(dA, dB) + 0.05);
 }
+
+CRgbColour MixColours(const CRgbColour& a, const CRgbColour& b, double dShare)
+{
+    return {a.dRed + (b.dRed - a.dRed) * dShare, a.dGreen + (b.dGreen - a.dGreen) * dShare,
+            a.dBlue + (b.dBlue - a.dBlue) * dShare};
+}
+
+CRgbColour RouteColour(const CRgbColour& wanted, const CRgbColour& toward, const CRgbColour& sea,
+                       const CRgbColour& land)
+{
+    for (int nTenths = 0; nTenths < 10; ++nTenths) {
+        const CRgbColour colour = MixColours(wanted, toward, nTenths / 10.0);
+        if (ContrastRatio(colour, sea) >= kMinGraphicContrast && ContrastRatio(colour, land) >= kMinGraphicContrast)
+            return colour;
+    }
+    return toward;
+}
+

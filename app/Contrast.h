@@ -25,3 +25,20 @@ double RelativeLuminance(const CRgbColour& colour);
 // The contrast ratio of a and b, from 1 (the same luminance) to 21 (black
 // and white), whichever of the two is the lighter.
 double ContrastRatio(const CRgbColour& a, const CRgbColour& b);
+
+// The contrast lines and dots need against what they are drawn over: 3:1
+// (WCAG's for graphical objects).
+inline constexpr double kMinGraphicContrast = 3.0;
+
+// a moved towards b by dShare (0: a, 1: b), channel by channel.
+CRgbColour MixColours(const CRgbColour& a, const CRgbColour& b, double dShare);
+
+// A colour for the route and its dots, drawn over sea and land alike:
+// wanted (the theme's highlight) when it stands kMinGraphicContrast against
+// both, else wanted moved towards toward (the theme's text colour) by the
+// least tenth that makes it so, and toward itself when none does:
+//   a highlight #308CC6 over white sea and #E0E0E0 land      a darker blue
+//   a highlight as grey as the land of a dark theme          nearly the text colour
+CRgbColour RouteColour(const CRgbColour& wanted, const CRgbColour& toward, const CRgbColour& sea,
+                       const CRgbColour& land);
+

@@ -1,5 +1,7 @@
 #include "app/qt/RoutePictureView.h"
 
+#include "app/Contrast.h"
+
 #include <algorithm>
 
 #include <QAccessible>
@@ -8,6 +10,19 @@
 #include <QPainterPath>
 
 namespace {
+
+CRgbColour RgbOf(const QColor& colour)
+{
+    return {colour.redF(), colour.greenF(), colour.blueF()};
+}
+
+// RouteColour for Qt's colours.
+QColor RouteColourOf(const QColor& wanted, const QColor& toward, const QColor& sea, const QColor& land)
+{
+    const CRgbColour colour = RouteColour(RgbOf(wanted), RgbOf(toward), RgbOf(sea), RgbOf(land));
+    return QColor::fromRgbF(static_cast<float>(colour.dRed), static_cast<float>(colour.dGreen),
+                            static_cast<float>(colour.dBlue));
+}
 
 QColor Mix(const QColor& a, const QColor& b, double dShare)
 {
@@ -118,7 +133,8 @@ void CRoutePictureView::paintEvent(QPaintEvent*)
         painter.setBrush(Mix(sea, text, 0.12));
         painter.drawPath(land);
 
-        const QColor route = colours.color(QPalette::Highlight);
+        // The theme's highlight, made to stand out against sea and land alike.
+        const QColor route = RouteColourOf(colours.color(QPalette::Highlight), text, sea, Mix(sea, text, 0.12));
         QPainterPath line;
         for (const auto& points : m_picture->route) {
             line.moveTo(place(points.front()));

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/Contrast.h"
 #include "route/RoutePicture.h"
 
 namespace {
@@ -28,6 +29,23 @@ COLORREF Mix(COLORREF a, COLORREF b, double dShare)
         return static_cast<COLORREF>(std::lround(da + (db - da) * dShare)) << nShift;
     };
     return channel(0) | channel(8) | channel(16);
+}
+
+CRgbColour RgbOf(COLORREF colour)
+{
+    return RgbColourOfBytes(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+// The theme's highlight, made to stand out against sea and land alike
+// (RouteColour), as the route, its dots and the ring of the chosen point.
+COLORREF RouteColourOfTheme()
+{
+    const COLORREF sea = GetSysColor(COLOR_WINDOW);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const CRgbColour colour =
+        RouteColour(RgbOf(GetSysColor(COLOR_HIGHLIGHT)), RgbOf(text), RgbOf(sea), RgbOf(Mix(sea, text, 0.12)));
+    const auto channel = [](double d) { return static_cast<BYTE>(std::lround(std::clamp(d, 0.0, 1.0) * 255.0)); };
+    return RGB(channel(colour.dRed), channel(colour.dGreen), channel(colour.dBlue));
 }
 
 Gdiplus::Color ToColor(COLORREF colour)
@@ -91,7 +109,7 @@ bool PaintShapes(void* pPixels, int nWidth, int nHeight, const CRoutePicture& pi
 
     const COLORREF sea = GetSysColor(COLOR_WINDOW);
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-    const COLORREF route = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF route = RouteColourOfTheme();
     const auto width = [&](double dPixels) { return static_cast<Gdiplus::REAL>(dPixels * dDpiScale); };
 
     // Land: every outline in one path, its holes left open.
@@ -162,7 +180,7 @@ void PaintChosenRing(void* pPixels, int nWidth, int nHeight, Gdiplus::PointF at,
     const auto width = [&](double dPixels) { return static_cast<Gdiplus::REAL>(dPixels * dDpiScale); };
     const Gdiplus::REAL radius = width(11.0);
     const Gdiplus::Pen halo(ToColor(GetSysColor(COLOR_WINDOW)), width(6.0));
-    const Gdiplus::Pen ring(ToColor(GetSysColor(COLOR_HIGHLIGHT)), width(3.0));
+    const Gdiplus::Pen ring(ToColor(RouteColourOfTheme()), width(3.0));
     graphics.DrawEllipse(&halo, at.X - radius, at.Y - radius, 2 * radius, 2 * radius);
     graphics.DrawEllipse(&ring, at.X - radius, at.Y - radius, 2 * radius, 2 * radius);
 }

@@ -52,3 +52,40 @@ TEST(RelativeLuminance, FromBlackToWhite)
     // Below the knee (10/255) the curve is a straight line.
     EXPECT_NEAR(RelativeLuminance(Grey(10)), 10 / 255.0 / 12.92, 1e-12);
 }
+
+namespace {
+
+// The route and its dots stand 3:1 against sea and land in light, dark and
+// high-contrast themes: the theme's highlight where it does, else moved
+// towards the text colour until it does.
+TEST(RouteColour, StandsOutAgainstSeaAndLandInEveryTheme)
+{
+    const auto rgb = [](unsigned nHex) {
+        return RgbColourOfBytes(static_cast<std::uint8_t>(nHex >> 16), static_cast<std::uint8_t>(nHex >> 8),
+                                static_cast<std::uint8_t>(nHex));
+    };
+    struct {
+        const char* name;
+        CRgbColour highlight, text, sea;
+        bool bHighlightKept;
+    } const rows[] = {
+        {"light (Fusion)", rgb(0x308CC6), rgb(0x000000), rgb(0xFFFFFF), false},
+        {"light, a dark highlight", rgb(0x0050A0), rgb(0x000000), rgb(0xFFFFFF), true},
+        {"dark, a grey highlight", rgb(0x3C3C3C), rgb(0xFFFFFF), rgb(0x2A2A2A), false},
+        {"dark (Fusion)", rgb(0x2A82DA), rgb(0xFFFFFF), rgb(0x191919), true},
+        {"high contrast black", rgb(0x1AEBFF), rgb(0xFFFFFF), rgb(0x000000), true},
+        {"high contrast white", rgb(0x37006E), rgb(0x000000), rgb(0xFFFFFF), true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CRgbColour land = MixColours(row.sea, row.text, 0.12);
+        const CRgbColour route = RouteColour(row.highlight, row.text, row.sea, land);
+        EXPECT_GE(ContrastRatio(route, row.sea), kMinGraphicContrast);
+        EXPECT_GE(ContrastRatio(route, land), kMinGraphicContrast);
+        const bool bKept = route.dRed == row.highlight.dRed && route.dGreen == row.highlight.dGreen &&
+                           route.dBlue == row.highlight.dBlue;
+        EXPECT_EQ(bKept, row.bHighlightKept);
+    }
+}
+
+}  // namespace

@@ -567,6 +567,25 @@ std::map<COLORREF, int> PaintedColours(HWND hWnd, int nID)
 // The route picture takes its colours from the system's, so that a high
 // contrast theme carries over: the sea in the window colour, the legs and
 // dots in the highlight colour, the labels in the window's text colour.
+namespace {
+
+// The route's colour: the theme's highlight made to stand out against sea and land.
+COLORREF RouteColourOfTheme()
+{
+    const auto rgb = [](COLORREF colour) { return RgbColourOfBytes(GetRValue(colour), GetGValue(colour), GetBValue(colour)); };
+    const COLORREF sea = GetSysColor(COLOR_WINDOW);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const CRgbColour land = MixColours(rgb(sea), rgb(text), 0.12);
+    const CRgbColour route = RouteColour(rgb(GetSysColor(COLOR_HIGHLIGHT)), rgb(text), rgb(sea),
+                                         RgbColourOfBytes(static_cast<BYTE>(std::lround(land.dRed * 255)),
+                                                          static_cast<BYTE>(std::lround(land.dGreen * 255)),
+                                                          static_cast<BYTE>(std::lround(land.dBlue * 255))));
+    const auto channel = [](double d) { return static_cast<BYTE>(std::lround(std::clamp(d, 0.0, 1.0) * 255.0)); };
+    return RGB(channel(route.dRed), channel(route.dGreen), channel(route.dBlue));
+}
+
+}  // namespace
+
 TEST(Win32DialogHost, RoutePictureIsPaintedInTheSystemColours)
 {
     struct {
@@ -575,6 +594,8 @@ TEST(Win32DialogHost, RoutePictureIsPaintedInTheSystemColours)
     } const rows[] = {
         {"light", RGB(0xff, 0xff, 0xff), RGB(0, 0, 0), RGB(0x00, 0x78, 0xd7)},
         {"high contrast black", RGB(0, 0, 0), RGB(0xff, 0xff, 0xff), RGB(0x1a, 0xeb, 0xff)},
+        // A highlight as grey as the land: the route is drawn nearer the text colour.
+        {"dark, a grey highlight", RGB(0x2a, 0x2a, 0x2a), RGB(0xff, 0xff, 0xff), RGB(0x3c, 0x3c, 0x3c)},
     };
     const INT elements[] = {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HIGHLIGHT};
     COLORREF saved[3];
@@ -596,7 +617,12 @@ TEST(Win32DialogHost, RoutePictureIsPaintedInTheSystemColours)
                 nPixels += nCount;
             // Mostly sea; the legs and the dots; the labels EGLL and LFPG.
             EXPECT_GT(painted[row.window], nPixels / 4);
-            EXPECT_GT(painted[row.highlight], 100);
+            EXPECT_GT(painted[RouteColourOfTheme()], 100);
+            EXPECT_GE(ContrastRatio(RgbColourOfBytes(GetRValue(RouteColourOfTheme()), GetGValue(RouteColourOfTheme()),
+                                                     GetBValue(RouteColourOfTheme())),
+                                    RgbColourOfBytes(GetRValue(row.window), GetGValue(row.window),
+                                                     GetBValue(row.window))),
+                      kMinGraphicContrast);
             EXPECT_GT(painted[row.text], 20);
         }
     });
@@ -991,7 +1017,7 @@ int SelectedRow(HWND hList)
 // Pixels of the route's colour on the picture.
 int HighlightPixels(HWND hWnd)
 {
-    return PaintedColours(hWnd, IDC_ROUTE_PICTURE)[GetSysColor(COLOR_HIGHLIGHT)];
+    return PaintedColours(hWnd, IDC_ROUTE_PICTURE)[RouteColourOfTheme()];
 }
 
 }  // namespace

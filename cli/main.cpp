@@ -183,6 +183,22 @@ int ListPlan(const std::string& strInputFile, const CNavDataChoice& navData, CRe
     return 0;
 }
 
+// Why INPUT, OUTPUT and PICTURE (empty: none) are not three different
+// files, or "" when they are.
+std::string SameFileClash(const std::string& strInput, const std::string& strOutput, const std::string& strPicture)
+{
+    const std::string strNothing = "; nothing was written";
+    if (NameTheSameFile(strOutput, strInput))
+        return strOutput + ": the output is the input file " + strInput + strNothing;
+    if (strPicture.empty())
+        return std::string();
+    if (NameTheSameFile(strPicture, strInput))
+        return strPicture + ": the picture is the input file " + strInput + strNothing;
+    if (NameTheSameFile(strPicture, strOutput))
+        return strPicture + ": the picture is the output file " + strOutput + strNothing;
+    return std::string();
+}
+
 // One conversion, its two lines (prefixed by prefix) and its reason.
 class CConverter {
 public:
@@ -190,7 +206,10 @@ public:
 
     // picture: where to draw the route as well; empty for no picture. The
     // input is opened once: the FP and the picture come from the plan that
-    // was detected and read.
+    // was detected and read. Neither may name an input of the run (inputs)
+    // nor a file the run already wrote; a picture is drawn only beside an FP
+    // that was written, and one that cannot be saved makes the result the
+    // writing error.
     int Convert(const std::string& strInputFile, const COutputPlace& output, std::string_view prefix,
                 const COutputPlace& picture = COutputPlace())
     {
@@ -203,10 +222,14 @@ public:
         std::string strReason;
         std::string strReasonPath;
 
-        if (AlreadyWritten(output.strPath)) {
+        if (const char* pszClash = Clash(output.strPath)) {
             result = CONVERT_WRITE_ERROR;
             strReasonPath = output.strPath;
-            strReason = "already written from an earlier input of this run; not overwritten";
+            strReason = pszClash;
+        } else if (const char* pszPictureClash = picture.IsEmpty() ? nullptr : Clash(picture.strPath)) {
+            result = CONVERT_WRITE_ERROR;
+            strReasonPath = picture.strPath;
+            strReason = std::string(pszPictureClash) + "; the plan was not converted either";
         } else if (!bRead) {
             result = CONVERT_READ_ERROR;
             strReasonPath = strInputFile;
@@ -218,45 +241,67 @@ public:
                 Remember(output.strPath);
         }
 
+        // The picture before the result line, so that the line tells whether
+        // everything asked for was written.
+        std::vector<CRouteFinding> findings;
+        std::string strPictureError;
+        if (!picture.IsEmpty() && result == CONVERT_SUCCESS) {
+            if (SavePicture(plan, picture, findings, strPictureError))
+                Remember(picture.strPath);
+            else
+                result = CONVERT_WRITE_ERROR;
+        }
+
         m_lines.Print(prefix, InputStatusText(nInputKind));
         m_lines.Print(prefix, ConvertResultText(result));
         m_lines.Flush();
         PrintWarnings(strInputFile, strWarning);
-        if (result != CONVERT_SUCCESS)
+        if (!strReasonPath.empty() && (result != CONVERT_SUCCESS) && strPictureError.empty())
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
-        if (!picture.IsEmpty() && result != CONVERT_READ_ERROR) {
-            // An output already written keeps its picture, when there is a plan to draw.
-            if (!bRead)
-                PrintReason(picture.strPath, strReadReason.empty() ? "unknown error" : strReadReason);
-            if (!bRead || !SavePicture(plan, strInputFile, picture))
-                result = CONVERT_WRITE_ERROR;
-        }
+        for (const CRouteFinding& finding : findings)
+            PrintReason(strInputFile, "warning: " + finding.strText);
+        if (!strPictureError.empty())
+            PrintReason(picture.strPath, strPictureError + " (the plan itself was written to " + output.strPath + ")");
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
     }
 
-private:
-    // The route's picture and the checks' warnings; false when the picture
-    // could not be saved.
-    static bool SavePicture(const CFlightPlan& plan, const std::string& strInputFile, const COutputPlace& picture)
+    // The files that the run's inputs name: no output or picture replaces one.
+    void AddInput(const std::string& strInputFile)
     {
-        const CRoutePicture drawn = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
-        for (const CRouteFinding& finding : drawn.measure.findings)
-            PrintReason(strInputFile, "warning: " + finding.strText);
-        std::string strError;
-        const bool bSaved = SaveText(picture, RouteSvgText(drawn), strError);
-        if (!bSaved)
-            PrintReason(picture.strPath, strError.empty() ? "unknown error" : strError);
-        return bSaved;
+        if (const std::optional<CFileIdentity> identity = GetFileIdentity(strInputFile))
+            m_inputs.insert(*identity);
     }
 
-    // Whether path names a file that an earlier conversion of this run wrote
-    // (under this name or another: a link, a hard link, "./").
-    bool AlreadyWritten(const std::string& path) const
+private:
+    // The route's picture and the checks' findings; false, with the reason,
+    // when the picture could not be saved.
+    static bool SavePicture(const CFlightPlan& plan, const COutputPlace& picture, std::vector<CRouteFinding>& findings,
+                            std::string& strError)
     {
-        if (m_written.empty())
-            return false;
+        const CRoutePicture drawn = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
+        findings = drawn.measure.findings;
+        if (SaveText(picture, RouteSvgText(drawn), strError))
+            return true;
+        if (strError.empty())
+            strError = "unknown error";
+        return false;
+    }
+
+    // Why path may not be written: it names an input of this run or a file
+    // an earlier conversion of this run wrote (under this name or another: a
+    // link, a hard link, "./"); nullptr when it may.
+    const char* Clash(const std::string& path) const
+    {
+        if (m_written.empty() && m_inputs.empty())
+            return nullptr;
         const std::optional<CFileIdentity> identity = GetFileIdentity(path);
-        return identity && m_written.contains(*identity);
+        if (!identity)
+            return nullptr;
+        if (m_inputs.contains(*identity) && !IsDeviceOrPipe(path))
+            return "an input of this run; not overwritten";
+        if (m_written.contains(*identity))
+            return "already written from an earlier input of this run; not overwritten";
+        return nullptr;
     }
 
     void Remember(const std::string& path)
@@ -267,7 +312,8 @@ private:
 
     CResultLines& m_lines;
     const CNavDataChoice m_navData;  // where points named without coordinates are looked up
-    CFileIdentitySet m_written;      // the files this run wrote
+    CFileIdentitySet m_written;      // the files this run wrote, pictures included
+    CFileIdentitySet m_inputs;       // the files its inputs name
 };
 
 }  // namespace
@@ -315,9 +361,15 @@ static int Main(int argc, char** argv)
                        + " files; to convert each, use -d DIR");
             return kExitUsage;
         }
-        nExitStatus =
-            inputs.empty() ? CONVERT_READ_ERROR
-                           : converter.Convert(inputs[0], PathPlace(args.paths[1]), "", PathPlace(args.strPicture));
+        if (inputs.empty())
+            return lines.Finish() ? CONVERT_READ_ERROR : kExitStdout;
+        // As cp refuses "cp a a": three different files, or nothing is done.
+        if (const std::string strClash = SameFileClash(inputs[0], args.paths[1], args.strPicture); !strClash.empty()) {
+            PrintError(strClash);
+            return kExitUsage;
+        }
+        converter.AddInput(inputs[0]);
+        nExitStatus = converter.Convert(inputs[0], PathPlace(args.paths[1]), "", PathPlace(args.strPicture));
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
@@ -329,8 +381,15 @@ static int Main(int argc, char** argv)
         COutputFolder folder;
         std::string strError;
         folder.Open(args.strOutputDir, strError);
+        // Every input known before anything is written: no output or
+        // picture of the run may replace one, read yet or not.
+        std::vector<std::vector<std::string>> inputsOf;
         for (const std::string& argument : args.paths) {
-            const std::vector<std::string> inputs = InputFiles(argument);
+            inputsOf.push_back(InputFiles(argument));
+            for (const std::string& input : inputsOf.back())
+                converter.AddInput(input);
+        }
+        for (const std::vector<std::string>& inputs : inputsOf) {
             if (inputs.empty())
                 nExitStatus = std::max<int>(nExitStatus, CONVERT_READ_ERROR);
             for (const std::string& input : inputs) {

@@ -162,6 +162,15 @@ void PrintWarnings(const std::string& strInputFile, const std::string& strWarnin
     }
 }
 
+// The route checks' findings, a bounded number one by one, then how many more.
+void PrintFindings(const std::string& strInputFile, const CRouteMeasure& measure)
+{
+    for (const CRouteFinding& finding : measure.findings)
+        PrintReason(strInputFile, "warning: " + finding.strText);
+    for (const std::string& strUnlisted : measure.unlisted)
+        PrintReason(strInputFile, "warning: " + strUnlisted);
+}
+
 // --list: the plan's waypoints as a table on standard output, nothing
 // written; 1 when the plan cannot be read.
 int ListPlan(const std::string& strInputFile, const CNavDataChoice& navData, CResultLines& lines)
@@ -178,8 +187,7 @@ int ListPlan(const std::string& strInputFile, const CNavDataChoice& navData, CRe
     lines.Write(WaypointTableText(ListWaypoints(plan, measure.findings)));
     lines.Flush();
     PrintWarnings(strInputFile, strWarning);
-    for (const CRouteFinding& finding : measure.findings)
-        PrintReason(strInputFile, "warning: " + finding.strText);
+    PrintFindings(strInputFile, measure);
     return 0;
 }
 
@@ -243,7 +251,7 @@ public:
 
         // The picture before the result line, so that the line tells whether
         // everything asked for was written.
-        std::vector<CRouteFinding> findings;
+        CRouteMeasure findings;
         std::string strPictureError;
         if (!picture.IsEmpty() && result == CONVERT_SUCCESS) {
             if (SavePicture(plan, picture, findings, strPictureError))
@@ -258,8 +266,7 @@ public:
         PrintWarnings(strInputFile, strWarning);
         if (!strReasonPath.empty() && (result != CONVERT_SUCCESS) && strPictureError.empty())
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
-        for (const CRouteFinding& finding : findings)
-            PrintReason(strInputFile, "warning: " + finding.strText);
+        PrintFindings(strInputFile, findings);
         if (!strPictureError.empty())
             PrintReason(picture.strPath, strPictureError + " (the plan itself was written to " + output.strPath + ")");
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
@@ -275,11 +282,11 @@ public:
 private:
     // The route's picture and the checks' findings; false, with the reason,
     // when the picture could not be saved.
-    static bool SavePicture(const CFlightPlan& plan, const COutputPlace& picture, std::vector<CRouteFinding>& findings,
+    static bool SavePicture(const CFlightPlan& plan, const COutputPlace& picture, CRouteMeasure& findings,
                             std::string& strError)
     {
         const CRoutePicture drawn = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
-        findings = drawn.measure.findings;
+        findings = drawn.measure;
         if (SaveText(picture, RouteSvgText(drawn), strError))
             return true;
         if (strError.empty())

@@ -57,6 +57,33 @@ TEST_F(RouteSvgCli, FindingsAreWarnings)
     EXPECT_NE(ReadFileBytes(picture).find("Warning: waypoint 2 (DVR)"), std::string::npos);
 }
 
+// A plan of many points at 0°, 0° warns of a bounded number, then of how
+// many more, on standard error and beneath the picture alike.
+TEST_F(RouteSvgCli, ManyFindingsAreCounted)
+{
+    const std::string input = m_dir.Path("zeros.fms");
+    std::string plan = "I\n3 version\n1\n2000\n1 EGLL 0 51.477500 -0.461389\n";
+    for (int i = 0; i < 2000; ++i)
+        plan += "11 Z" + std::to_string(i) + " 0 0 0\n";
+    WriteFileBytes(input, plan);
+    const std::string picture = m_dir.Path("route.svg");
+    for (const bool bList : {false, true}) {
+        SCOPED_TRACE(bList ? "--list" : "--svg");
+        const CConvertRun run = bList ? RunConvert({"--list", input})
+                                      : RunConvert({"--svg", picture, input, m_dir.Path("out.FP")});
+        EXPECT_EQ(run.nExitStatus, 0);
+        std::string expected;
+        for (int i = 0; i < 10; ++i)
+            expected += "routemill-convert: " + input + ": warning: waypoint " + std::to_string(i + 2) + " (Z"
+                + std::to_string(i) + ") is at 0°, 0°: a missing position?\n";
+        expected += "routemill-convert: " + input + ": warning: and 1,990 more points at 0°, 0°\n";
+        EXPECT_EQ(run.strErr, expected);
+    }
+    const std::string svg = ReadFileBytes(picture);
+    EXPECT_NE(svg.find(">Warning: and 1,990 more points at 0°, 0°</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("(Z10)"), std::string::npos);
+}
+
 TEST_F(RouteSvgCli, BatchDrawsNameDotSvgBesideEachOutput)
 {
     const std::string input = m_dir.Path("zero.fms");

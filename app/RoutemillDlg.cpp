@@ -56,8 +56,9 @@ std::string WarningLines(const std::string& strWarning)
 // Each of the reader's warnings about the whole plan (one a line: where the
 // points came from, what the FP file leaves out), then the findings on at most two lines: all
 // of two, else the first and how many more points look wrong.
-std::string FindingLines(const std::string& strWarning, const std::vector<CRouteFinding>& findings)
+std::string FindingLines(const std::string& strWarning, const CRouteMeasure& measure)
 {
+    const std::vector<CRouteFinding>& findings = measure.findings;
     std::vector<std::string> lines;
     for (std::size_t nStart = 0; nStart < strWarning.size();) {
         const std::size_t nEnd = std::min(strWarning.find('\n', nStart), strWarning.size());
@@ -69,8 +70,8 @@ std::string FindingLines(const std::string& strWarning, const std::vector<CRoute
     }
     const std::size_t nFirst = lines.size();
     for (std::size_t i = 0; i < findings.size(); ++i) {
-        if (lines.size() == nFirst + 1 && findings.size() - i > 1) {
-            lines.push_back("Warning: " + std::to_string(findings.size() - i) + " more points look wrong");
+        if (lines.size() == nFirst + 1 && measure.nFindings - i > 1) {
+            lines.push_back("Warning: " + std::to_string(measure.nFindings - i) + " more points look wrong");
             break;
         }
         lines.push_back("Warning: " + findings[i].strText);
@@ -355,7 +356,7 @@ void CRoutemillDlg::ShowRoute(CRouteRead read)
     m_pRoutePlan = m_pRoutePicture ? std::move(read.pPlan) : nullptr;
     if (m_pRoutePicture) {
         m_strRouteSummary = m_pRoutePicture->measure.strSummary;
-        m_strRouteFindings = FindingLines(read.strWarning, m_pRoutePicture->measure.findings);
+        m_strRouteFindings = FindingLines(read.strWarning, m_pRoutePicture->measure);
     } else if (!read.strReason.empty()) {
         m_strRouteSummary = kUnreadableRouteText;
         m_strRouteFindings = read.strReason;

@@ -31,3 +31,14 @@ using CFileIdentitySet = std::unordered_set<CFileIdentity, CFileIdentityHash>;
 // The identity of the file that path names (links followed), or nothing when
 // there is none or it cannot be looked at.
 std::optional<CFileIdentity> GetFileIdentity(const std::string& path);
+
+// Whether paths a and b name one file, as cp refuses "cp a a": the same
+// identity (any names, links followed), or, while neither exists yet, the
+// same name in the same folder ("out.FP" and "./out.FP"). A device or a pipe
+// is never the same file here: /dev/null may take both an output and a
+// picture.
+bool NameTheSameFile(const std::string& a, const std::string& b);
+
+// A device or a pipe (neither a file nor a folder): what a run may read from
+// and write to at once, a terminal being both standard input and output.
+bool IsDeviceOrPipe(const std::string& path);

@@ -207,11 +207,14 @@ void PrintWarnings(const std::string& strInputFile, const std::string& strWarnin
 }
 
 // The route's checks, one warning a line: "routemill-convert: INPUT: warning:
-// waypoint 3 (DIXAN) is at 0°, 0°".
-void PrintFindings(const std::string& strInputFile, const std::vector<CRouteFinding>& findings)
+// waypoint 3 (DIXAN) is at 0°, 0°", a bounded number one by one, then how
+// many more.
+void PrintFindings(const std::string& strInputFile, const CRouteMeasure& measure)
 {
-    for (const CRouteFinding& finding : findings)
+    for (const CRouteFinding& finding : measure.findings)
         PrintReason(strInputFile, "warning: " + finding.strText);
+    for (const std::string& strUnlisted : measure.unlisted)
+        PrintReason(strInputFile, "warning: " + strUnlisted);
 }
 
 // --list: the plan's waypoints as a table on standard output, nothing
@@ -230,8 +233,24 @@ int ListPlan(const std::string& strInputFile, const CNavDataChoice& navData, CRe
     lines.Write(WaypointTableText(ListWaypoints(plan, measure.findings)));
     lines.Flush();
     PrintWarnings(strInputFile, strWarning);
-    PrintFindings(strInputFile, measure.findings);
+    PrintFindings(strInputFile, measure);
     return 0;
+}
+
+// Why INPUT, OUTPUT and PICTURE (empty: none) are not three different
+// files, or "" when they are.
+std::string SameFileClash(const std::string& strInput, const std::string& strOutput, const std::string& strPicture)
+{
+    const std::string strNothing = "; nothing was written";
+    if (NameTheSameFile(strOutput, strInput))
+        return strOutput + ": the output is the input file " + strInput + strNothing;
+    if (strPicture.empty())
+        return std::string();
+    if (NameTheSameFile(strPicture, strInput))
+        return strPicture + ": the picture is the input file " + strInput + strNothing;
+    if (NameTheSameFile(strPicture, strOutput))
+        return strPicture + ": the picture is the output file " + strOutput + strNothing;
+    return std::string();
 }
 
 // One conversion, its two lines (prefixed by prefix) and its reason.
@@ -241,7 +260,10 @@ public:
 
     // picture: where to draw the route as well; empty for no picture. The
     // input is opened once: the FP and the picture come from the plan that
-    // was detected and read.
+    // was detected and read. Neither may name an input of the run (inputs)
+    // nor a file the run already wrote; a picture is drawn only beside an FP
+    // that was written, and one that cannot be saved makes the result the
+    // writing error. The route's checks are told for every plan read.
     int Convert(const std::string& strInputFile, const COutputPlace& output, std::string_view prefix,
                 const COutputPlace& picture = COutputPlace())
     {
@@ -250,12 +272,11 @@ public:
         std::string strReadReason;
         std::string strWarning;
         bool bRead = ReadInputPlan(strInputFile, nInputKind, plan, &strReadReason, &strWarning, &m_navData);
-        // The route's checks on every plan read, with a picture or without;
-        // memory that runs out for them fails the read as it would the reader.
-        std::vector<CRouteFinding> findings;
+        // Memory that runs out for the checks fails the read as it would the reader.
+        CRouteMeasure findings;
         if (bRead) {
             try {
-                findings = MeasureRoute(plan).findings;
+                findings = MeasureRoute(plan);
             } catch (const std::bad_alloc&) {
                 bRead = false;
                 strReadReason = "out of memory";
@@ -265,18 +286,18 @@ public:
         std::string strReason;
         std::string strReasonPath;
 
-        if (AlreadyWritten(output.strPath)) {
+        if (const char* pszClash = Clash(output.strPath)) {
             result = CONVERT_WRITE_ERROR;
             strReasonPath = output.strPath;
-            strReason = "already written from an earlier input of this run; not overwritten";
+            strReason = pszClash;
+        } else if (const char* pszPictureClash = picture.IsEmpty() ? nullptr : Clash(picture.strPath)) {
+            result = CONVERT_WRITE_ERROR;
+            strReasonPath = picture.strPath;
+            strReason = std::string(pszPictureClash) + "; the plan was not converted either";
         } else if (!bRead) {
             result = CONVERT_READ_ERROR;
             strReasonPath = strInputFile;
             strReason = strReadReason;
-        } else if (IsTheInput(output.strPath, strInputFile)) {
-            result = CONVERT_WRITE_ERROR;
-            strReasonPath = output.strPath;
-            strReason = "is the input itself; not overwritten";
         } else {
             result = WritePlan(plan, output, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
             strReasonPath = output.strPath;
@@ -284,52 +305,63 @@ public:
                 Remember(output.strPath);
         }
 
+        // The picture before the result line, so that the line tells whether
+        // everything asked for was written.
+        std::string strPictureError;
+        if (!picture.IsEmpty() && result == CONVERT_SUCCESS) {
+            if (SavePicture(plan, picture, strPictureError))
+                Remember(picture.strPath);
+            else
+                result = CONVERT_WRITE_ERROR;
+        }
+
         m_lines.Print(prefix, InputStatusText(nInputKind));
         m_lines.Print(prefix, ConvertResultText(result));
         m_lines.Flush();
         PrintWarnings(strInputFile, strWarning);
         PrintFindings(strInputFile, findings);
-        if (result != CONVERT_SUCCESS)
+        if (!strReasonPath.empty() && (result != CONVERT_SUCCESS) && strPictureError.empty())
             PrintReason(strReasonPath, strReason.empty() ? "unknown error" : strReason);
-        if (!picture.IsEmpty() && result != CONVERT_READ_ERROR) {
-            // An output already written keeps its picture, when there is a plan to draw.
-            if (!bRead)
-                PrintReason(picture.strPath, strReadReason.empty() ? "unknown error" : strReadReason);
-            if (!bRead || !SavePicture(plan, picture))
-                result = CONVERT_WRITE_ERROR;
-        }
+        if (!strPictureError.empty())
+            PrintReason(picture.strPath, strPictureError + " (the plan itself was written to " + output.strPath + ")");
         return static_cast<int>(result);  // 0 success, 1 reading error, 2 writing error
+    }
+
+    // The files that the run's inputs name: no output or picture replaces one.
+    void AddInput(const std::string& strInputFile)
+    {
+        if (const std::optional<CFileIdentity> identity = GetFileIdentity(strInputFile))
+            m_inputs.insert(*identity);
     }
 
 private:
     // The route's picture (its checks' warnings are told with the
-    // conversion's); false when the picture could not be saved.
-    static bool SavePicture(const CFlightPlan& plan, const COutputPlace& picture)
+    // conversion's); false, with the reason, when it could not be saved.
+    static bool SavePicture(const CFlightPlan& plan, const COutputPlace& picture, std::string& strError)
     {
         const CRoutePicture drawn = DrawRoute(plan, kSvgMapWidth, kSvgMapHeight);
-        std::string strError;
-        const bool bSaved = SaveText(picture, RouteSvgText(drawn), strError);
-        if (!bSaved)
-            PrintReason(picture.strPath, strError.empty() ? "unknown error" : strError);
-        return bSaved;
+        if (SaveText(picture, RouteSvgText(drawn), strError))
+            return true;
+        if (strError.empty())
+            strError = "unknown error";
+        return false;
     }
 
-    // Whether path names a file that an earlier conversion of this run wrote
-    // (under this name or another: a link, a hard link, "./").
-    bool AlreadyWritten(const std::string& path) const
+    // Why path may not be written: it names an input of this run or a file
+    // an earlier conversion of this run wrote (under this name or another: a
+    // link, a hard link, "./"); nullptr when it may.
+    const char* Clash(const std::string& path) const
     {
-        if (m_written.empty())
-            return false;
+        if (m_written.empty() && m_inputs.empty())
+            return nullptr;
         const std::optional<CFileIdentity> identity = GetFileIdentity(path);
-        return identity && m_written.contains(*identity);
-    }
-
-    // Whether the output names the input file itself (under this name or
-    // another, as "PLAN.FP" does for the input PLAN.FP).
-    static bool IsTheInput(const std::string& strOutput, const std::string& strInputFile)
-    {
-        const std::optional<CFileIdentity> output = GetFileIdentity(strOutput);
-        return output && output == GetFileIdentity(strInputFile);
+        if (!identity)
+            return nullptr;
+        if (m_inputs.contains(*identity) && !IsDeviceOrPipe(path))
+            return "an input of this run; not overwritten";
+        if (m_written.contains(*identity))
+            return "already written from an earlier input of this run; not overwritten";
+        return nullptr;
     }
 
     void Remember(const std::string& path)
@@ -340,7 +372,8 @@ private:
 
     CResultLines& m_lines;
     const CNavDataChoice m_navData;  // where points named without coordinates are looked up
-    CFileIdentitySet m_written;      // the files this run wrote
+    CFileIdentitySet m_written;      // the files this run wrote, pictures included
+    CFileIdentitySet m_inputs;       // the files its inputs name
 };
 
 }  // namespace
@@ -397,9 +430,16 @@ static int Main(int argc, char** argv)
             PrintReason(args.paths[1], "not an existing folder");
             return kExitUsage;
         }
-        nExitStatus = inputs.empty() ? CONVERT_READ_ERROR
-                                     : converter.Convert(inputs[0], SingleOutput(args, bFolder, inputs[0]), "",
-                                                         PathPlace(args.strPicture));
+        if (inputs.empty())
+            return lines.Finish() ? CONVERT_READ_ERROR : kExitStdout;
+        // As cp refuses "cp a a": three different files, or nothing is done.
+        const COutputPlace output = SingleOutput(args, bFolder, inputs[0]);
+        if (const std::string strClash = SameFileClash(inputs[0], output.strPath, args.strPicture); !strClash.empty()) {
+            PrintError(strClash);
+            return kExitUsage;
+        }
+        converter.AddInput(inputs[0]);
+        nExitStatus = converter.Convert(inputs[0], output, "", PathPlace(args.strPicture));
     } else {
         std::error_code error;
         if (!std::filesystem::is_directory(PathOf(args.strOutputDir), error)) {
@@ -412,8 +452,15 @@ static int Main(int argc, char** argv)
         std::string strError;
         folder.Open(args.strOutputDir, strError);
         CBatchCount count;
+        // Every input known before anything is written: no output or
+        // picture of the run may replace one, read yet or not.
+        std::vector<std::vector<std::string>> inputsOf;
         for (const std::string& argument : args.paths) {
-            const std::vector<std::string> inputs = InputFiles(argument);
+            inputsOf.push_back(InputFiles(argument));
+            for (const std::string& input : inputsOf.back())
+                converter.AddInput(input);
+        }
+        for (const std::vector<std::string>& inputs : inputsOf) {
             if (inputs.empty()) {
                 nExitStatus = std::max<int>(nExitStatus, CONVERT_READ_ERROR);
                 count.Add(CONVERT_READ_ERROR);

@@ -102,7 +102,15 @@ struct CMeasuredRoute {
     CRouteMeasure measure;
 };
 
-void FindSpikes(const CFlightPlan& plan, CMeasuredRoute& route, std::vector<CRouteFinding>& spikes)
+// A finding before its text is made: only the listed ones get one.
+struct CFoundPoint {
+    RouteFindingKind nKind;
+    std::size_t nWaypoint;
+    double dShorter = 0.0;     // a spike's shorter leg
+    double dNeighbours = 0.0;  // and the distance between its neighbours
+};
+
+void FindSpikes(CMeasuredRoute& route, std::vector<CFoundPoint>& spikes)
 {
     std::vector<double> nonzero;
     for (double dLeg : route.legs) {
@@ -124,31 +132,63 @@ void FindSpikes(const CFlightPlan& plan, CMeasuredRoute& route, std::vector<CRou
         const double dNeighbours = Distance(route.points[i - 1], route.points[i + 1]);
         if (dNeighbours > kSpikeNeighbourShare * dShorter)
             continue;
-        const std::size_t nWaypoint = route.points[i].nWaypoint;
-        spikes.push_back({FINDING_SPIKE, nWaypoint,
-                          WaypointText(nWaypoint, *plan.m_waypoints[nWaypoint]) + " lies " +
-                              NauticalMilesText(dShorter) + " off the route, whose points before and after it are " +
-                              NauticalMilesText(dNeighbours) + " apart: a lost sign?"});
+        spikes.push_back({FINDING_SPIKE, route.points[i].nWaypoint, dShorter, dNeighbours});
     }
+}
+
+std::string FindingText(const CFlightPlan& plan, const CFoundPoint& found)
+{
+    const CWaypoint& waypoint = *plan.m_waypoints[found.nWaypoint];
+    const std::string strWaypoint = WaypointText(found.nWaypoint, waypoint);
+    switch (found.nKind) {
+    case FINDING_UNUSABLE:
+        return strWaypoint + " has an impossible position: latitude " + NumberText(waypoint.m_dLatitude)
+            + ", longitude " + NumberText(waypoint.m_dLongitude);
+    case FINDING_AT_ZERO: return strWaypoint + " is at 0°, 0°: a missing position?";
+    case FINDING_SPIKE:
+        return strWaypoint + " lies " + NauticalMilesText(found.dShorter)
+            + " off the route, whose points before and after it are " + NauticalMilesText(found.dNeighbours)
+            + " apart: a lost sign?";
+    }
+    return strWaypoint;
+}
+
+// 2999990 as "2,999,990", whatever the locale.
+std::string CountText(std::size_t nCount)
+{
+    std::string strDigits = std::to_string(nCount);
+    for (std::size_t nAt = strDigits.size(); nAt > 3; nAt -= 3)
+        strDigits.insert(nAt - 3, 1, ',');
+    return strDigits;
+}
+
+// "and 2,999,990 more points at 0°, 0°": the findings of one kind that are
+// not listed.
+std::string UnlistedText(RouteFindingKind nKind, std::size_t nCount)
+{
+    const std::string strCount = "and " + CountText(nCount) + (nCount == 1 ? " more point" : " more points");
+    switch (nKind) {
+    case FINDING_AT_ZERO: return strCount + " at 0°, 0°";
+    case FINDING_UNUSABLE: return strCount + " with an impossible position";
+    case FINDING_SPIKE: return strCount + " off the route: lost signs?";
+    }
+    return strCount;
 }
 
 CMeasuredRoute Measure(const CFlightPlan& plan)
 {
     CMeasuredRoute route;
-    std::vector<CRouteFinding> findings;
+    std::vector<CFoundPoint> found;
 
     // Positions that cannot be drawn, and positions never filled in.
     for (std::size_t i = 0; i < plan.m_waypoints.size(); ++i) {
         const CWaypoint& waypoint = *plan.m_waypoints[i];
         if (!IsUsable(waypoint)) {
-            findings.push_back({FINDING_UNUSABLE, i,
-                                WaypointText(i, waypoint) + " has an impossible position: latitude " +
-                                    NumberText(waypoint.m_dLatitude) + ", longitude " +
-                                    NumberText(waypoint.m_dLongitude)});
+            found.push_back({FINDING_UNUSABLE, i});
             continue;
         }
         if (waypoint.m_dLatitude == 0.0 && waypoint.m_dLongitude == 0.0)
-            findings.push_back({FINDING_AT_ZERO, i, WaypointText(i, waypoint) + " is at 0°, 0°: a missing position?"});
+            found.push_back({FINDING_AT_ZERO, i});
         route.points.push_back({i, waypoint.m_dLatitude, waypoint.m_dLongitude});
     }
 
@@ -159,18 +199,36 @@ CMeasuredRoute Measure(const CFlightPlan& plan)
         dLength += route.legs.back();
     }
 
-    // A point at 0°, 0° is a spike too, usually: one finding is enough.
-    std::vector<CRouteFinding> spikes;
-    FindSpikes(plan, route, spikes);
-    for (CRouteFinding& spike : spikes) {
-        const bool bAtZero = std::any_of(findings.begin(), findings.end(), [&](const CRouteFinding& finding) {
-            return finding.nWaypoint == spike.nWaypoint;
-        });
-        if (!bAtZero)
-            findings.push_back(std::move(spike));
+    // A point at 0°, 0° is a spike too, usually: one finding is enough. Both
+    // lists are in waypoint order, so one pass merges them.
+    std::vector<CFoundPoint> spikes;
+    FindSpikes(route, spikes);
+    std::vector<CFoundPoint> merged;
+    merged.reserve(found.size() + spikes.size());
+    std::size_t nSpike = 0;
+    for (const CFoundPoint& point : found) {
+        for (; nSpike < spikes.size() && spikes[nSpike].nWaypoint <= point.nWaypoint; ++nSpike) {
+            if (spikes[nSpike].nWaypoint < point.nWaypoint)
+                merged.push_back(spikes[nSpike]);
+        }
+        merged.push_back(point);
     }
-    std::stable_sort(findings.begin(), findings.end(),
-                     [](const CRouteFinding& a, const CRouteFinding& b) { return a.nWaypoint < b.nWaypoint; });
+    merged.insert(merged.end(), spikes.begin() + static_cast<std::ptrdiff_t>(nSpike), spikes.end());
+
+    // The first few with their text; the others counted, by kind.
+    std::vector<CRouteFinding> findings;
+    std::size_t unlisted[3] = {};
+    for (const CFoundPoint& point : merged) {
+        if (findings.size() < kListedFindings)
+            findings.push_back({point.nKind, point.nWaypoint, FindingText(plan, point)});
+        else
+            ++unlisted[point.nKind];
+    }
+    for (RouteFindingKind nKind : {FINDING_AT_ZERO, FINDING_UNUSABLE, FINDING_SPIKE}) {
+        if (unlisted[nKind] > 0)
+            route.measure.unlisted.push_back(UnlistedText(nKind, unlisted[nKind]));
+    }
+    route.measure.nFindings = merged.size();
 
     const std::size_t nWaypoints = plan.m_waypoints.size();
     route.measure.dLengthMetres = dLength;

@@ -26,11 +26,18 @@ struct CRouteFinding {
     std::string strText;    // "waypoint 3 (DIXAN) is at 0°, 0°", for people
 };
 
+// How many findings are listed one by one (with their text, marked on the
+// picture, noted in the waypoint list); the others are counted by kind, so
+// that a plan of millions of points at 0°, 0° gives a few lines.
+constexpr std::size_t kListedFindings = 10;
+
 // The plan measured along its usable waypoints (those with finite,
 // in-range coordinates, in order).
 struct CRouteMeasure {
     double dLengthMetres = 0.0;          // sum of the geodesics between usable waypoints
-    std::vector<CRouteFinding> findings; // in waypoint order
+    std::vector<CRouteFinding> findings; // the first kListedFindings, in waypoint order
+    std::vector<std::string> unlisted;   // the others, one line a kind: "and 2,999,990 more points at 0°, 0°"
+    std::size_t nFindings = 0;           // all of them, listed or not
     std::string strSummary;              // "EGLL → LFPG · 12 waypoints · 188 nm"
 };
 

@@ -97,7 +97,8 @@ void AppendInteger(std::string& out, long long nValue)
 
 std::string RouteSvgText(const CRoutePicture& picture)
 {
-    const int nTextLines = 1 + static_cast<int>(picture.measure.findings.size());
+    const int nTextLines =
+        1 + static_cast<int>(picture.measure.findings.size() + picture.measure.unlisted.size());
     const int nHeight = picture.nHeight + 8 + nTextLines * kLineHeight;
     std::string out;
     out.reserve(64 * 1024);
@@ -181,6 +182,14 @@ std::string RouteSvgText(const CRoutePicture& picture)
         AppendInteger(out, nBaseline);
         out += "\" fill=\"" + std::string(kFinding) + "\">Warning: ";
         AppendText(out, finding.strText);
+        out += "</text>\n";
+    }
+    for (const std::string& strUnlisted : picture.measure.unlisted) {
+        nBaseline += kLineHeight;
+        out += "<text x=\"8\" y=\"";
+        AppendInteger(out, nBaseline);
+        out += "\" fill=\"" + std::string(kFinding) + "\">Warning: ";
+        AppendText(out, strUnlisted);
         out += "</text>\n";
     }
     out += "</svg>\n";

@@ -69,6 +69,8 @@ void CRoutePictureView::setPicture(const CRoutePicture* picture)
         QStringList findings;
         for (const CRouteFinding& finding : m_picture->measure.findings)
             findings << tr("Warning: %1").arg(QString::fromStdString(finding.strText));
+        for (const std::string& strUnlisted : m_picture->measure.unlisted)
+            findings << tr("Warning: %1").arg(QString::fromStdString(strUnlisted));
         setAccessibleDescription(findings.join(QLatin1Char('\n')));
     } else {
         setAccessibleName(tr("Route picture"));

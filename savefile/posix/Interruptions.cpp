@@ -43,6 +43,14 @@ char g_szTempName[64];
 std::atomic<const char*> g_pszCleanupMessage{nullptr};
 std::atomic<std::size_t> g_nCleanupMessageLength{0};
 
+// While a thread has the signals blocked (a rewrite in place, a temporary
+// file made or removed), a signal delivered to another thread of the
+// process (a dialog's toolkit threads keep them unblocked) is recorded
+// rather than acted on: the blocked thread sees it as pending, restores what
+// it must, and delivers it when it unblocks.
+std::atomic<int> g_nBlockedSpans{0};
+std::atomic<int> g_nRecordedSignal{0};
+
 // The ending signals, real-time ones included (their default ends the program too).
 template <typename Each>
 void ForEachEndingSignal(Each each)
@@ -64,6 +72,12 @@ sigset_t EndingSet()
 extern "C" void OnEndingSignal(int nSignal)
 {
     const int nSavedErrno = errno;
+    if (g_nBlockedSpans.load() > 0) {
+        int nNone = 0;
+        g_nRecordedSignal.compare_exchange_strong(nNone, nSignal);
+        errno = nSavedErrno;
+        return;
+    }
     if (g_bArmed.exchange(false)) {
         int nResult;
         do
@@ -130,6 +144,7 @@ void CInterruptions::Block()
 {
     if (m_bBlocked)
         return;
+    ++g_nBlockedSpans;
     const sigset_t set = EndingSet();
     ::pthread_sigmask(SIG_BLOCK, &set, &m_previousMask);
     m_bBlocked = true;
@@ -141,10 +156,18 @@ void CInterruptions::Unblock()
         return;
     m_bBlocked = false;
     ::pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+    // A signal another thread recorded meanwhile is delivered here, now that
+    // what it would have cut short is done.
+    if (--g_nBlockedSpans == 0) {
+        if (const int nSignal = g_nRecordedSignal.exchange(0); nSignal != 0)
+            ::raise(nSignal);
+    }
 }
 
 bool CInterruptions::Pending() const
 {
+    if (g_nRecordedSignal.load() != 0)
+        return true;
     sigset_t pending;
     if (::sigpending(&pending) != 0)
         return false;

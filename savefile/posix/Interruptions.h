@@ -24,7 +24,11 @@
 // it runs, so a second Ctrl+C cannot cut its cleanup short.
 //
 // Block() makes the handled signals wait; a rewrite in place runs blocked and
-// checks Pending() to stop early, then Unblock() delivers what waited.
+// checks Pending() to stop early, then Unblock() delivers what waited. In a
+// program of several threads (the dialog's toolkit starts its own), a signal
+// the kernel hands to another thread meanwhile is recorded by the handler
+// there and waits the same way: pending for the blocked thread, delivered by
+// its Unblock().
 class CInterruptions {
 public:
     CInterruptions();   // installs the handlers, the first time

@@ -4,6 +4,7 @@
 #include "savefile/posix/PutInPlace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -92,6 +93,28 @@ std::unique_ptr<IFileContent> MakeAside(std::string& strWhere, unsigned long& nE
         return nullptr;
     }
     return std::make_unique<CPosixFileContent>(std::move(fd));
+}
+
+// An exclusive lock on the whole file for as long as fd is open (an open
+// file description's lock, else flock's), waiting for another writer's. A
+// file system that keeps no locks is written unlocked, as before.
+bool LockForRewriting(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int nResult;
+    do
+        nResult = ::fcntl(fd, F_OFD_SETLKW, &lock);
+    while (nResult != 0 && errno == EINTR);
+    if (nResult == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOLCK && errno != EOPNOTSUPP)
+        return false;
+    do
+        nResult = ::flock(fd, LOCK_EX);
+    while (nResult != 0 && errno == EINTR);
+    return nResult == 0 || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL;
 }
 
 }  // namespace
@@ -264,6 +287,11 @@ bool CPutInPlace::RewriteInPlace()
                             O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
     if (!fd.IsOpen())
         return Fail("cannot open", errno);
+    // Another conversion rewriting the same file waits until this one has
+    // truncated and synced (and this one for it): the earlier content kept
+    // aside is always one whole file, and two writers never interleave.
+    if (!LockForRewriting(fd.Get()))
+        return Fail("cannot lock the file", errno);
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0)
         return Fail("cannot look at the file", errno);

@@ -20,7 +20,10 @@
 //   rewritten, truncated and synced; on any failure, out of memory included,
 //   and when a signal arrives meanwhile, the earlier content is written back
 //   first. A crash or SIGKILL in the middle can leave the file partly
-//   written: only this way cannot keep the promise across a crash.
+//   written: only this way cannot keep the promise across a crash. The file
+//   is locked (exclusively, the whole of it) from before its earlier content
+//   is kept until it is synced, so a second conversion into the same file
+//   waits, then rewrites what the first one wrote: never two interleaved.
 // - Directly: a device, a pipe or a descriptor has no earlier content to keep.
 //
 // Each says why it failed in the reason given to the constructor.

@@ -127,14 +127,17 @@ bool CSaver::SaveRegular()
 }
 
 // Another process's descriptor, opened anew: a regular file is appended to.
+// A pipe without a reader fails at once, as a named one does, rather than
+// blocking the open until somebody reads.
 bool CSaver::WriteThroughOtherDescriptor()
 {
     struct stat st;
     const bool bRegular = ::stat(m_target.strOtherDescriptor.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     CDescriptor fd(::open(m_target.strOtherDescriptor.c_str(),
-                          O_WRONLY | O_CLOEXEC | O_NOCTTY | (bRegular ? O_APPEND : 0)));
+                          O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (bRegular ? O_APPEND : 0)));
     if (!fd.IsOpen())
         return m_put.Fail("cannot open", errno);
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return m_put.WriteDirectly(fd);
 }
 

@@ -195,6 +195,25 @@ TEST_F(DrawInputRoute, ListsTwoLinesOfFindings)
     EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->measure.findings.size(), 3u);
 }
 
+// However many points look wrong, the dialog counts them all, and the
+// picture holds a bounded number of them one by one.
+TEST_F(DrawInputRoute, CountsEveryFindingBeyondTheListedOnes)
+{
+    const std::string input = m_dir.Path("zeros.fms");
+    std::string plan = "I\n3 version\n1\n1000\n1 EGLL 0 51.477500 -0.461389\n";
+    for (int i = 0; i < 1000; ++i)
+        plan += "11 Z" + std::to_string(i) + " 0 0 0\n";
+    WriteFileBytes(input, plan);
+    ChooseInput(input);
+    ASSERT_TRUE(m_host.RunPostedTask());
+    EXPECT_EQ(Shown(IDC_ROUTE_FINDINGS),
+              "Warning: waypoint 2 (Z0) is at 0°, 0°: a missing position?\nWarning: 999 more points look wrong");
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->measure.findings.size(), kListedFindings);
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->measure.unlisted,
+              std::vector<std::string>{"and 990 more points at 0°, 0°"});
+}
+
 // When the picture control changes size (the window moved to a screen of
 // another DPI) the route is drawn anew for it; the picture shown stays until
 // the new one is there. Nothing is read again for a size already drawn, nor

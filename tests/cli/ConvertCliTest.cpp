@@ -282,15 +282,17 @@ TEST_F(ConvertCli, NeverOverwritesItsInput)
         int nExitStatus;
         std::string strReason;
     };
-    const std::string same = "is the input itself; not overwritten";
+    // As cp refuses "cp a a": nothing is done (64); in a batch the input fails (2).
+    const auto same = [](const std::string& input) { return "the output is the input file " + input + "; nothing was written"; };
     const Row rows[] = {
-        {"the same name", {plan, plan}, plan, 2, same},
-        {"beside an input named NAME.FP", {namedFP}, namedFP, 2, same},
-        {"into the input's own folder", {namedFP, m_dir.Path("plans/")}, m_dir.Path("plans/route.FP"), 2, same},
-        {"a link to the input", {plan, m_dir.Path("plans/link.FP")}, m_dir.Path("plans/link.FP"), 2, same},
-        {"a hard link to the input", {plan, m_dir.Path("plans/hard.FP")}, m_dir.Path("plans/hard.FP"), 2, same},
+        {"the same name", {plan, plan}, plan, 64, same(plan)},
+        {"beside an input named NAME.FP", {namedFP}, namedFP, 64, same(namedFP)},
+        {"into the input's own folder", {namedFP, m_dir.Path("plans/")}, m_dir.Path("plans/route.FP"), 64,
+         same(namedFP)},
+        {"a link to the input", {plan, m_dir.Path("plans/link.FP")}, m_dir.Path("plans/link.FP"), 64, same(plan)},
+        {"a hard link to the input", {plan, m_dir.Path("plans/hard.FP")}, m_dir.Path("plans/hard.FP"), 64, same(plan)},
         {"a batch into the input's folder", {"-d", m_dir.Path("plans"), namedFP}, m_dir.Path("plans/route.FP"), 2,
-         same},
+         "an input of this run; not overwritten"},
         {"a folder that is not there", {plan, m_dir.Path("missing/")}, m_dir.Path("missing/"), 64,
          "not an existing folder"},
     };

@@ -170,16 +170,16 @@ TEST_F(ConvertCliFaults, NamedPipesDoNotBlock)
     EXPECT_FALSE(std::filesystem::exists(m_dir.Path("out.FP")));
 }
 
-// A plan is never converted over itself: the input stays as it was, and
-// nothing else is left in its folder.
-TEST_F(ConvertCliFaults, AnOutputThatIsTheInputIsRefused)
+// A plan converted over itself is refused, as cp refuses "cp a a": on the
+// command line it is only ever a typo, and the plan would be lost.
+TEST_F(ConvertCliFaults, InputAndOutputMayNotBeTheSameFile)
 {
     const std::string path = m_dir.Path("plan.fms");
     WriteFileBytes(path, ReadTestData("xplane_worked_example.fms"));
     const CConvertRun run = RunConvert({path, path});
-    EXPECT_EQ(run.nExitStatus, 2);
-    EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
-    EXPECT_EQ(run.strErr, "routemill-convert: " + path + ": is the input itself; not overwritten\n");
+    EXPECT_EQ(run.nExitStatus, 64);
+    EXPECT_EQ(run.strOut, "");
+    EXPECT_EQ(run.strErr, "routemill-convert: " + path + ": the output is the input file " + path + "; nothing was written\n");
     EXPECT_EQ(ReadFileBytes(path), ReadTestData("xplane_worked_example.fms"));
     EXPECT_EQ(FolderEntries(m_dir.Path("")), std::set<std::string>{"plan.fms"});
 }

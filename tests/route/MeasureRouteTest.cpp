@@ -1,5 +1,6 @@
 #include "route/RoutePicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -115,6 +116,45 @@ TEST(MeasureRoute, Findings)
         EXPECT_EQ(measure.findings[0].nKind, row.nKind);
         EXPECT_EQ(measure.findings[0].nWaypoint, row.nWaypoint);
         EXPECT_EQ(measure.findings[0].strText, row.pszText);
+    }
+}
+
+// However many points look wrong, a bounded number are listed with their
+// text, in waypoint order; the others are counted, one line a kind.
+TEST(MeasureRoute, FindingsAreListedUpToABound)
+{
+    const double dInf = std::numeric_limits<double>::infinity();
+    struct CRow {
+        const char* pszName;
+        std::size_t nAtZero;    // points at 0°, 0°
+        std::size_t nUnusable;  // then points with an impossible position
+        std::vector<std::string> unlisted;
+    };
+    const CRow rows[] = {
+        {"exactly the bound", kListedFindings, 0, {}},
+        {"one more than the bound", kListedFindings + 1, 0, {"and 1 more point at 0°, 0°"}},
+        {"three million at 0°, 0°", 3'000'000, 0, {"and 2,999,990 more points at 0°, 0°"}},
+        {"two kinds beyond the bound", 5, 1'234, {"and 1,229 more points with an impossible position"}},
+        {"both kinds beyond the bound", 12, 1'001, {"and 2 more points at 0°, 0°", "and 1,001 more points with an impossible position"}},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CFlightPlan plan;
+        std::vector<CTestPoint> points;
+        points.reserve(row.nAtZero + row.nUnusable + 1);
+        points.push_back({"EGLL", 51.4775, -0.461389});
+        for (std::size_t i = 0; i < row.nAtZero; ++i)
+            points.push_back({"Z", 0.0, 0.0});
+        for (std::size_t i = 0; i < row.nUnusable; ++i)
+            points.push_back({"X", dInf, 0.0});
+        FillPlan(plan, "A", "B", points);
+        const CRouteMeasure measure = MeasureRoute(plan);
+        EXPECT_EQ(measure.nFindings, row.nAtZero + row.nUnusable);
+        ASSERT_EQ(measure.findings.size(), std::min(kListedFindings, row.nAtZero + row.nUnusable));
+        for (std::size_t i = 0; i < measure.findings.size(); ++i)
+            EXPECT_EQ(measure.findings[i].nWaypoint, i + 1);
+        EXPECT_EQ(measure.findings.back().strText.find("waypoint " + std::to_string(measure.findings.size() + 1)), 0u);
+        EXPECT_EQ(measure.unlisted, row.unlisted);
     }
 }
 

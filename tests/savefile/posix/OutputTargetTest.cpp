@@ -197,6 +197,28 @@ TEST_F(OutputGuarantee, ADescriptorIsWrittenAsRedirected)
     }
 }
 
+// Another process's pipe that nobody reads, named by /proc/PID/fd/N (here a
+// named pipe whose reader has gone), fails at once as the named pipe itself
+// does, and never hangs the open.
+TEST_F(OutputGuarantee, AnotherProcesssPipeWithoutAReaderFailsAtOnce)
+{
+    std::filesystem::create_directory(m_scene.folder);
+    const std::string pipe = m_scene.Path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int nReader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(nReader, 0);
+    const int nWriter = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(nWriter, 0);
+    ::close(nReader);
+    CRunOptions options;
+    options.wrapper = {"/usr/bin/timeout", "20"};  // 124 when the open blocks
+    const std::string output = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(nWriter);
+    const CConvertRun run = RunConvert({m_scene.input, output}, options);
+    ::close(nWriter);
+    EXPECT_EQ(run.nExitStatus, 2) << run.strErr;
+    EXPECT_NE(run.strErr.find("No such device or address: cannot open"), std::string::npos) << run.strErr;
+}
+
 // A relative output in a folder whose absolute path is longer than PATH_MAX
 // is written as the shell would write it, relative to the working folder.
 TEST_F(OutputGuarantee, ARelativeOutputBeyondPathMaxIsWritten)

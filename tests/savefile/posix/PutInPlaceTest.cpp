@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -427,6 +428,71 @@ TEST_F(OutputGuarantee, RacesWithAnotherProgram)
         for (const std::string& name : FolderEntries(m_scene.folder))
             EXPECT_FALSE(name.starts_with(".routemill-")) << "a temporary file was left: " << name;
     }
+}
+
+// A plan of n waypoints of its own (each name starts with letter), large
+// enough that writing it takes many pieces.
+std::string LargePlan(char letter, int n)
+{
+    std::string plan = "I\n3 version\n1\n" + std::to_string(n - 1) + "\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string number = std::to_string(10000 + i);
+        plan += "11 " + std::string(2, letter) + number + " 0.000000 " + std::to_string(10 + i / 1000) + "."
+            + number.substr(1) + " " + std::to_string(20 + i / 1000) + "." + number.substr(1) + "\n";
+    }
+    return plan;
+}
+
+// Two conversions into one hard-linked file at once (both rewrite it in
+// place): the second waits for the first, so the file ends as one whole plan
+// or the other, and both say they succeeded. A thousand races, six at a time.
+TEST_F(OutputGuarantee, TwoConversionsIntoOneHardLinkedFileNeverInterleave)
+{
+    std::filesystem::create_directory(m_scene.folder);
+    const std::string inputs[2] = {m_scene.Path("a.fms"), m_scene.Path("b.fms")};
+    WriteFileBytes(inputs[0], LargePlan('A', 7000));
+    WriteFileBytes(inputs[1], LargePlan('B', 7000));
+    std::string plans[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string fresh = m_scene.Path("fresh" + std::to_string(i) + ".FP");
+        ASSERT_EQ(RunConvert({inputs[i], fresh}).nExitStatus, 0);
+        plans[i] = ReadFileBytes(fresh);
+    }
+    ASSERT_NE(plans[0], plans[1]);
+
+    constexpr int kRaces = 1000;
+    constexpr int kAtOnce = 6;
+    std::atomic<int> nMixed{0}, nFailed{0};
+    std::vector<std::string> failures(kAtOnce);
+    auto race = [&](int nLane) {
+        const std::string output = m_scene.Path("out" + std::to_string(nLane) + ".FP");
+        const std::string other = m_scene.Path("other" + std::to_string(nLane) + ".FP");
+        for (int nRace = nLane; nRace < kRaces; nRace += kAtOnce) {
+            std::filesystem::remove(output);
+            std::filesystem::remove(other);
+            WriteFileBytes(output, kEarlier);
+            std::filesystem::create_hard_link(output, other);
+            auto second = std::async(std::launch::async, [&] { return RunConvert({inputs[1], output}); });
+            const CConvertRun first = RunConvert({inputs[0], output});
+            const CConvertRun then = second.get();
+            if (first.nExitStatus != 0 || then.nExitStatus != 0) {
+                ++nFailed;
+                failures[nLane] = first.strErr + then.strErr;
+            }
+            const std::string bytes = ReadFileBytes(output);
+            if (bytes != plans[0] && bytes != plans[1])
+                ++nMixed;
+        }
+    };
+    std::vector<std::thread> lanes;
+    for (int nLane = 0; nLane < kAtOnce; ++nLane)
+        lanes.emplace_back(race, nLane);
+    for (std::thread& lane : lanes)
+        lane.join();
+    EXPECT_EQ(nMixed.load(), 0) << "of " << kRaces << " races, the file was neither plan";
+    EXPECT_EQ(nFailed.load(), 0) << "of " << kRaces << " races, a conversion failed";
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
 }
 
 // Memory that runs out on the way, with a limit on the address space: a

@@ -16,9 +16,9 @@
 
 #include "cli/Arguments.h"
 #include "cli/ConsoleOutput.h"
-#include "cli/FileIdentity.h"
 #include "text/TerminalText.h"
 #include "cli/Wildcards.h"
+#include "convert/BatchOutputs.h"
 #include "convert/ConvertPlan.h"
 #include "convert/NavDataChoice.h"
 #include "model/FlightPlan.h"
@@ -109,9 +109,8 @@ COutputPlace PathPlace(const std::string& path)
 // DIR/NAME.FP for an input of a batch.
 COutputPlace BatchOutput(COutputFolder& folder, const std::string& strOutputDir, const std::string& strInputFile)
 {
-    std::filesystem::path name = PathOf(strInputFile).filename();
-    name.replace_extension(".FP");
-    return {TextOf(PathOf(strOutputDir) / name), &folder, TextOf(name)};
+    const std::string strName = BatchOutputName(strInputFile);
+    return {TextOf(PathOf(strOutputDir) / PathOf(strName)), &folder, strName};
 }
 
 // NAME.svg beside NAME.FP.
@@ -203,10 +202,10 @@ public:
         std::string strReason;
         std::string strReasonPath;
 
-        if (AlreadyWritten(output.strPath)) {
+        if (m_written.IsWritten(output.strPath)) {
             result = CONVERT_WRITE_ERROR;
             strReasonPath = output.strPath;
-            strReason = "already written from an earlier input of this run; not overwritten";
+            strReason = kAlreadyWrittenReason;
         } else if (!bRead) {
             result = CONVERT_READ_ERROR;
             strReasonPath = strInputFile;
@@ -215,7 +214,7 @@ public:
             result = WritePlan(plan, output, &strReason) ? CONVERT_SUCCESS : CONVERT_WRITE_ERROR;
             strReasonPath = output.strPath;
             if (result == CONVERT_SUCCESS)
-                Remember(output.strPath);
+                m_written.Remember(output.strPath);
         }
 
         m_lines.Print(prefix, InputStatusText(nInputKind));
@@ -249,25 +248,9 @@ private:
         return bSaved;
     }
 
-    // Whether path names a file that an earlier conversion of this run wrote
-    // (under this name or another: a link, a hard link, "./").
-    bool AlreadyWritten(const std::string& path) const
-    {
-        if (m_written.empty())
-            return false;
-        const std::optional<CFileIdentity> identity = GetFileIdentity(path);
-        return identity && m_written.contains(*identity);
-    }
-
-    void Remember(const std::string& path)
-    {
-        if (const std::optional<CFileIdentity> identity = GetFileIdentity(path))
-            m_written.insert(*identity);
-    }
-
     CResultLines& m_lines;
     const CNavDataChoice m_navData;  // where points named without coordinates are looked up
-    CFileIdentitySet m_written;      // the files this run wrote
+    CBatchWritten m_written;         // the files this run wrote (under any of their names)
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "cli/FileIdentity.h"
+#include "convert/FileIdentity.h"
 
 #ifdef _WIN32
 #include <windows.h>

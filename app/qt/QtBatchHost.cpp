@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "app/qt/BatchProgress.h"
 #include "app/qt/QtDialogHost.h"
@@ -75,10 +77,19 @@ void CQtDialogHost::ShowResultLines(int nID, const std::vector<std::string>& lin
         m_pResultLines->setAccessibleName(tr("Results"));
     }
     m_nResultLinesOver = nID;
-    QString text;
-    for (const std::string& strLine : lines)
-        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QFile::decodeName(QByteArray::fromStdString(strLine));
-    m_pResultLines->setPlainText(text);
+    const auto lineText = [](const std::string& strLine) { return QFile::decodeName(QByteArray::fromStdString(strLine)); };
+    // A batch adds one line at a time: only that one is added, so that
+    // thousands of plans cost no more than their lines.
+    const int nShown = m_pResultLines->isVisible() ? m_pResultLines->document()->blockCount() : 0;
+    if (nShown > 0 && static_cast<std::size_t>(nShown) + 1 == lines.size()
+        && m_pResultLines->document()->lastBlock().text() == lineText(lines[lines.size() - 2])) {
+        m_pResultLines->appendPlainText(lineText(lines.back()));
+    } else {
+        QString text;
+        for (const std::string& strLine : lines)
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + lineText(strLine);
+        m_pResultLines->setPlainText(text);
+    }
     m_pResultLines->moveCursor(QTextCursor::End);  // the latest line in view
     placeBatchWidgets();
     m_pResultLines->show();
@@ -89,10 +100,9 @@ void CQtDialogHost::placeBatchWidgets()
 {
     if (m_pProgress) {
         if (QWidget* pLine = dlgItem(IDC_RESULT_REASON)) {
-            // The line's place, as high as a button.
+            // The line's place, a little higher, clear of the result line and of Convert.
             const QRect line = pLine->geometry();
-            const int nHeight = std::max(line.height(), m_pProgress->sizeHint().height());
-            m_pProgress->setGeometry(line.x(), line.center().y() - nHeight / 2, line.width(), nHeight);
+            m_pProgress->setGeometry(line.x(), line.y(), line.width(), line.height() + line.height() / 4);
         }
     }
     if (m_pResultLines) {

@@ -78,16 +78,28 @@ void CWin32DialogHost::ShowResultLines(int nID, const std::vector<std::string>& 
         }
         return;
     }
-    if (!m_hResultLines)
+    if (!m_hResultLines) {
         m_hResultLines = MakeChild(m_hWnd, L"EDIT", L"",
                                    WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY
                                        | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                                    kResultLinesId);
+        SendMessageW(m_hResultLines, EM_SETLIMITTEXT, 0, 0);  // thousands of lines, not 32K characters
+    }
     m_nResultLinesOver = nID;
-    std::string strText;
-    for (const std::string& strLine : lines)
-        strText += (strText.empty() ? "" : "\r\n") + strLine;
-    SetWindowTextW(m_hResultLines, Widen(strText).c_str());
+    // A batch adds one line at a time: only that one is added, at the end.
+    const bool bOneMore = IsWindowVisible(m_hResultLines) && m_nResultLinesShown + 1 == lines.size();
+    if (bOneMore) {
+        const int nEnd = GetWindowTextLengthW(m_hResultLines);
+        SendMessageW(m_hResultLines, EM_SETSEL, nEnd, nEnd);
+        SendMessageW(m_hResultLines, EM_REPLACESEL, FALSE,
+                     reinterpret_cast<LPARAM>(Widen("\r\n" + lines.back()).c_str()));
+    } else {
+        std::string strText;
+        for (const std::string& strLine : lines)
+            strText += (strText.empty() ? "" : "\r\n") + strLine;
+        SetWindowTextW(m_hResultLines, Widen(strText).c_str());
+    }
+    m_nResultLinesShown = lines.size();
     // The latest line in view.
     SendMessageW(m_hResultLines, EM_SETSEL, static_cast<WPARAM>(-1), -1);
     SendMessageW(m_hResultLines, EM_SCROLLCARET, 0, 0);
@@ -100,13 +112,13 @@ void CWin32DialogHost::PlaceBatchViews()
 {
     if (m_hProgress) {
         const RECT line = ChildRect(m_hWnd, GetDlgItem(m_hWnd, IDC_RESULT_REASON));
-        RECT button{0, 0, 50, 14};
+        // The line's place, a little higher, clear of the result line and of Convert.
+        RECT button{0, 0, 50, 10};
         MapDialogRect(m_hWnd, &button);
-        const int nTop = (line.top + line.bottom - button.bottom) / 2;
         const int nGap = button.bottom / 4;
-        SetWindowPos(m_hProgress, nullptr, line.left, nTop, line.right - line.left - button.right - nGap, button.bottom,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        SetWindowPos(m_hProgressCancel, nullptr, line.right - button.right, nTop, button.right, button.bottom,
+        SetWindowPos(m_hProgress, nullptr, line.left, line.top, line.right - line.left - button.right - nGap,
+                     button.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(m_hProgressCancel, nullptr, line.right - button.right, line.top, button.right, button.bottom,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (m_hResultLines && m_nResultLinesOver) {

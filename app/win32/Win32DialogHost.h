@@ -146,6 +146,7 @@ private:
     HWND m_hProgressCancel = nullptr;
     HWND m_hResultLines = nullptr;  // the batch's lines
     int m_nResultLinesOver = 0;     // the control they are shown in the place of
+    std::size_t m_nResultLinesShown = 0;  // how many it shows
     CFont m_font;                // the dialog's font
     UINT m_nDpi = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
     int m_nPictureTrim = 0;      // dialog units taken off the picture's height to fit the screen

@@ -1,6 +1,10 @@
 #include "app/Dialog.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "res/resource.h"
+#include "text/PathText.h"
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value)
 {
@@ -45,6 +49,17 @@ bool CDialog::OnCommand(int nID)
 }
 
 void CDialog::OnDropFiles(const std::string&)
+{
+}
+
+void CDialog::OnDropPaths(const std::vector<std::string>& paths)
+{
+    std::error_code error;
+    if (paths.size() == 1 && !std::filesystem::is_directory(PathOf(paths.front()), error))
+        OnDropFiles(paths.front());
+}
+
+void CDialog::OnProgressCancelled()
 {
 }
 

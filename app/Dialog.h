@@ -34,6 +34,7 @@ struct CFileChoice {
     bool bFolderToo = false;           // opening: an existing folder may be chosen as well as a file
                                        // (strPath is then the folder); a host whose file dialog cannot
                                        // take both asks first which of the two is meant
+    bool bFolderOnly = false;          // opening: a folder is chosen, not a file (strPath is the folder)
 };
 
 class IDialogHost {
@@ -87,6 +88,14 @@ public:
     virtual void DragAcceptFiles() = 0;
     // Closes the window; the modal run returns nResult.
     virtual void EndDialog(int nResult) = 0;
+    // Shows how far a task on a worker has come: nDone of nTotal, with a
+    // Cancel button that reaches OnProgressCancelled. Shown only once the
+    // task has lasted a moment (about half a second): a short one shows
+    // nothing. nTotal 0: the task is over, nothing shown.
+    virtual void ShowProgress(int nDone, int nTotal) = 0;
+    // Shows lines, one result a line, as a text in the place of picture
+    // control nID, over the picture; none: the picture again.
+    virtual void ShowResultLines(int nID, const std::vector<std::string>& lines) = 0;
     // Runs fnTask on the window's thread once the messages already waiting
     // are handled. Callable from any thread while the window is up; a task
     // still waiting when the window goes is dropped without being run.
@@ -145,6 +154,11 @@ public:
     bool OnCommand(int nID);
     // A file dropped on the window (after DragAcceptFiles); ignored here.
     virtual void OnDropFiles(const std::string& strPath);
+    // What was dropped at once: files and folders, in the order given. Here
+    // one file goes to OnDropFiles and anything else is ignored.
+    virtual void OnDropPaths(const std::vector<std::string>& paths);
+    // Cancel was clicked beside the progress of ShowProgress; ignored here.
+    virtual void OnProgressCancelled();
     // The window's client area is now nWidth x nHeight pixels, its controls
     // in their new places and sizes (after a resize by the user, which a host
     // may report once it pauses, or a change of DPI); ignored here.

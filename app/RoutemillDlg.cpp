@@ -170,11 +170,13 @@ CRoutemillDlg::CRoutemillDlg()
 
 CRoutemillDlg::~CRoutemillDlg()
 {
+    JoinBatch();
     JoinRouteReads();
 }
 
 void CRoutemillDlg::OnDestroy()
 {
+    JoinBatch();
     JoinRouteReads();
     if (m_nClientWidth > 0 && m_nClientHeight > 0) {
         Host().WriteProfileString(kWindow, kWidth, std::to_string(m_nClientWidth));
@@ -270,6 +272,7 @@ void CRoutemillDlg::OnDropFiles(const std::string& strPath)
 void CRoutemillDlg::SetInputFile(const std::string& strPath)
 {
     m_strInputFile = strPath;
+    HideBatchLines();
     DetectInput();
     DrawInputRoute();
     ClearResult();

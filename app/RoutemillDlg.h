@@ -110,6 +110,16 @@ public:
     // A dropped file is taken as if chosen with Input File (its folder is
     // where the next Input File opens).
     void OnDropFiles(const std::string& strPath) override;
+    // Several files or a folder dropped at once: the plans (a folder's plan
+    // files, not those of its folders) are converted on a worker into a
+    // folder the pilot chooses, NAME.FP each, as routemill-convert -d does
+    // (an output written earlier in the batch is never replaced). A line per
+    // plan shows in the picture's place as each is done, the totals on the
+    // result line; a batch that lasts shows its progress, which can be
+    // cancelled: the plan being converted is finished, no other started. A
+    // drop while a batch runs is ignored.
+    void OnDropPaths(const std::vector<std::string>& paths) override;
+    void OnProgressCancelled() override;
     // A picture control of another size gets the route drawn anew for it
     // (read again, as when the input was chosen); the picture shown stays
     // until the new one is there.
@@ -150,6 +160,14 @@ private:
     // holds and the plan that would replace it.
     std::string ReplaceQuestion() const;
 
+    // The batch of dropped plans (RoutemillBatch.cpp).
+    struct CBatch;
+    void StartBatch(std::vector<std::string> inputs);
+    void ShowBatchLine(const std::string& strLine, int nResult);
+    void EndBatch();
+    void JoinBatch();
+    void HideBatchLines();
+
     // The folder the file dialogs last used for inputs or for outputs, kept
     // across runs; empty when none is kept or it is gone.
     std::string RememberedFolder(const char* pszEntry);
@@ -171,6 +189,9 @@ private:
     std::vector<std::future<void>> m_routeReads;  // workers not yet waited for
     int m_nRouteWidth = 0;   // the size the route was last drawn (or asked to be drawn) at
     int m_nRouteHeight = 0;
+    std::shared_ptr<CBatch> m_pBatch;  // the batch running; null: none
+    std::future<void> m_batchRun;      // its worker
+    bool m_bBatchLinesShown = false;   // its lines are in the picture's place
     int m_nClientWidth = 0;   // the window's size, as last told, kept when the window goes; 0: not told
     int m_nClientHeight = 0;
 };

@@ -16,10 +16,11 @@
 
 #include "cli/Arguments.h"
 #include "cli/ConsoleOutput.h"
-#include "cli/FileIdentity.h"
 #include "text/TerminalText.h"
 #include "cli/Wildcards.h"
+#include "convert/BatchOutputs.h"
 #include "convert/ConvertPlan.h"
+#include "convert/FileIdentity.h"
 #include "convert/NavDataChoice.h"
 #include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
@@ -109,9 +110,7 @@ COutputPlace PathPlace(const std::string& path)
 // NAME.FP, NAME being the input's file name without its last extension.
 std::filesystem::path OutputName(const std::string& strInputFile)
 {
-    std::filesystem::path name = PathOf(strInputFile).filename();
-    name.replace_extension(".FP");
-    return name;
+    return PathOf(BatchOutputName(strInputFile));
 }
 
 // DIR/NAME.FP for an input of a batch.
@@ -148,8 +147,7 @@ public:
 
     std::string Text() const
     {
-        return std::to_string(m_nConverted) + " converted, " + std::to_string(m_nRefused) + " refused, "
-               + std::to_string(m_nNotWritten) + " not written";
+        return BatchTotalsText(m_nConverted, m_nRefused, m_nNotWritten);
     }
 
 private:

@@ -17,6 +17,9 @@
 //   --size WxH       makes the window's client area W x H pixels first
 //   --select ROW     selects row ROW (from 0) of the waypoint list, which
 //                    rings its point on the picture
+//   --drop-into DIR  drops INPUT (a folder, or a file) in place of choosing
+//                    it, answers the folder dialog with DIR, and takes the
+//                    picture MS milliseconds later (--wait MS; 2000 unless told)
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -45,7 +49,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: routemill-screenshot [--whole-screen] [--tooltip input-path|input-reason|result-reason]\n"
-    "                            [--then INPUT2] [--size WxH] [--select ROW] FILE.png INPUT [OUTPUT]\n";
+    "                            [--then INPUT2] [--size WxH] [--select ROW] [--drop-into DIR [--wait MS]] FILE.png INPUT [OUTPUT]\n";
 
 void Wait(int nMilliseconds)
 {
@@ -75,6 +79,8 @@ int main(int argc, char** argv)
     std::string strThen;
     int nWidth = 0, nHeight = 0;
     int nSelect = -1;
+    std::string strDropInto;
+    int nDropWait = 2000;
     std::deque<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--whole-screen") == 0)
@@ -88,6 +94,10 @@ int main(int argc, char** argv)
             ++i;
         else if (std::strcmp(argv[i], "--select") == 0 && i + 1 < argc)
             nSelect = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--drop-into") == 0 && i + 1 < argc)
+            strDropInto = argv[++i];
+        else if (std::strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
+            nDropWait = std::atoi(argv[++i]);
         else
             positional.emplace_back(argv[i]);
     }
@@ -122,7 +132,14 @@ int main(int argc, char** argv)
     host.show();
     Wait(1500);
 
-    click(IDC_INPUT_FILE);
+    if (!strDropInto.empty()) {
+        const std::vector<std::string> dropped = {positional.front()};
+        positional = {strDropInto};
+        dlg.OnDropPaths(dropped);
+        Wait(nDropWait);
+    } else {
+        click(IDC_INPUT_FILE);
+    }
     if (bConvert) {
         click(IDC_OUTPUT_FILE);
         click(IDC_CONVERT);

@@ -59,13 +59,19 @@ QString SettingsKey(const std::string& strSection, const std::string& strEntry)
     return QString::fromStdString(strSection) + QLatin1Char('/') + QString::fromStdString(strEntry);
 }
 
-// The first dropped item when it is a local file.
-QString DroppedFile(const QMimeData* data)
+// The dropped items that are local files or folders, in order.
+QStringList DroppedPaths(const QMimeData* data)
 {
-    if (!data || !data->hasUrls() || data->urls().isEmpty())
-        return {};
-    const QString path = data->urls().first().toLocalFile();
-    return QFileInfo(path).isFile() ? path : QString();
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        const QFileInfo info(path);
+        if (!path.isEmpty() && (info.isFile() || info.isDir()))
+            paths << path;
+    }
+    return paths;
 }
 
 // A file dialog that, when asked to, takes a file as well as a folder: in
@@ -262,9 +268,10 @@ bool CQtDialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
     // The toolkit's file dialogs have no read-only check box to hide.
     CFileOrFolderDialog dialog(this, QString::fromStdString(choice.strTitle), choice.bOpenFileDialog && choice.bFolderToo);
     dialog.setAcceptMode(choice.bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(!choice.bOpenFileDialog ? QFileDialog::AnyFile
-                       : choice.bFolderToo     ? QFileDialog::Directory
-                                               : QFileDialog::ExistingFile);
+    dialog.setFileMode(!choice.bOpenFileDialog                   ? QFileDialog::AnyFile
+                       : choice.bFolderToo || choice.bFolderOnly ? QFileDialog::Directory
+                                                                 : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ShowDirsOnly, choice.bFolderOnly);
     if (choice.bOpenFileDialog && choice.bFolderToo) {
         // The toolkit's own dialog, which can show the files in Directory mode.
         dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -366,6 +373,7 @@ void CQtDialogHost::resizeEvent(QResizeEvent* event)
                                                  nExtraHeight);
         widget->setGeometry(place.x, place.y, place.cx, place.cy);
     }
+    placeBatchWidgets();
     if (m_centredFrameSize.isValid() && m_sizeTold.interval() > 0)
         m_sizeTold.start();
 }
@@ -465,17 +473,20 @@ bool CQtDialogHost::eventFilter(QObject* watched, QEvent* event)
 
 void CQtDialogHost::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!DroppedFile(event->mimeData()).isEmpty())
+    if (!DroppedPaths(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void CQtDialogHost::dropEvent(QDropEvent* event)
 {
-    const QString path = DroppedFile(event->mimeData());
-    if (path.isEmpty())
+    const QStringList paths = DroppedPaths(event->mimeData());
+    if (paths.isEmpty())
         return;
     event->acceptProposedAction();
-    m_dlg.OnDropFiles(ToLocal8Bit(path));
+    std::vector<std::string> dropped;
+    for (const QString& path : paths)
+        dropped.push_back(ToLocal8Bit(path));
+    m_dlg.OnDropPaths(dropped);
 }
 
 int CDialog::DoModal()

@@ -10,6 +10,8 @@
 #include "res/DialogTemplate.h"
 
 class QFileDialog;
+class QPlainTextEdit;
+class CBatchProgress;
 
 // A dialog's window on Qt Widgets, built from its template: one widget per
 // control at the template's position, button clicks routed to the dialog's
@@ -63,7 +65,13 @@ public:
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
+    // The progress over the result reason line, the lines over the picture (QtBatchHost.cpp).
+    void ShowProgress(int nDone, int nTotal) override;
+    void ShowResultLines(int nID, const std::vector<std::string>& lines) override;
     void PostTask(std::function<void()> fnTask) override;
+    // The batch's widgets, made when first shown; nullptr before.
+    CBatchProgress* batchProgress() const { return m_pProgress; }
+    QPlainTextEdit* resultLines() const { return m_pResultLines; }
 
     // The first show opens the window centred on its screen, frame included.
     void setVisible(bool bVisible) override;
@@ -84,6 +92,12 @@ private:
     // some window managers leave no window active when those close.
     void takeBackActivation();
 
+    // Places the progress and the result lines over their controls.
+    void placeBatchWidgets();
+
+    CBatchProgress* m_pProgress = nullptr;
+    QPlainTextEdit* m_pResultLines = nullptr;
+    int m_nResultLinesOver = 0;  // the control the lines are shown over
     CDialog& m_dlg;
     FileDialogRunner m_runFileDialog;
     std::map<int, QWidget*> m_controls;

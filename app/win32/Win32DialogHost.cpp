@@ -224,7 +224,12 @@ BOOL CWin32DialogHost::OnInitDialog()
 INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
 {
     switch (nMessage) {
+    case WM_TIMER:
+        return OnBatchMessage(nMessage, wParam) ? TRUE : FALSE;
+
     case WM_COMMAND:
+        if (OnBatchMessage(nMessage, wParam))
+            return TRUE;
         // Button clicks, and IDOK or IDCANCEL from Enter, Escape and the close box.
         if (HIWORD(wParam) == BN_CLICKED && m_dlg.OnCommand(LOWORD(wParam)))
             return TRUE;
@@ -232,14 +237,20 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
 
     case WM_DROPFILES: {
         const auto hDrop = reinterpret_cast<HDROP>(wParam);
-        std::wstring path(DragQueryFileW(hDrop, 0, nullptr, 0), L'\0');
-        if (!path.empty())
-            DragQueryFileW(hDrop, 0, path.data(), static_cast<UINT>(path.size() + 1));
+        // Every dropped file and folder, in order.
+        std::vector<std::string> paths;
+        const UINT nCount = DragQueryFileW(hDrop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < nCount; ++i) {
+            std::wstring path(DragQueryFileW(hDrop, i, nullptr, 0), L'\0');
+            if (path.empty())
+                continue;
+            DragQueryFileW(hDrop, i, path.data(), static_cast<UINT>(path.size() + 1));
+            if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+                paths.push_back(Narrow(path));
+        }
         DragFinish(hDrop);
-        // The first dropped item, when it is a file.
-        const DWORD nAttributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
-        if (nAttributes != INVALID_FILE_ATTRIBUTES && !(nAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            m_dlg.OnDropFiles(Narrow(path));
+        if (!paths.empty())
+            m_dlg.OnDropPaths(paths);
         return TRUE;
     }
 
@@ -513,6 +524,7 @@ void CWin32DialogHost::PlaceControls(int cx, int cy)
         }
         InvalidateRect(hControl, nullptr, TRUE);
     }
+    PlaceBatchViews();
 }
 
 void CWin32DialogHost::TellSize()

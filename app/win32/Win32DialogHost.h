@@ -104,6 +104,9 @@ public:
     void SetIcon(int nIconID) override;
     void DragAcceptFiles() override;
     void EndDialog(int nResult) override;
+    // The progress over the result reason line, the lines in the picture's place (Win32BatchView.cpp).
+    void ShowProgress(int nDone, int nTotal) override;
+    void ShowResultLines(int nID, const std::vector<std::string>& lines) override;
     void PostTask(std::function<void()> fnTask) override;
 
 private:
@@ -122,6 +125,10 @@ private:
     SIZE BaseClientSize() const;
     // Every control where its rule puts it in a client area of cx by cy.
     void PlaceControls(int cx, int cy);
+    // The batch's progress and lines over the controls they stand for.
+    void PlaceBatchViews();
+    // WM_COMMAND and WM_TIMER of the batch's views; false for others.
+    bool OnBatchMessage(UINT nMessage, WPARAM wParam);
     // Gives the window a client area of cx by cy, no smaller than BaseClientSize().
     void SizeClientArea(int cx, int cy);
     // Tells the dialog the client area's size (OnSize), once it has started.
@@ -140,6 +147,11 @@ private:
     HINSTANCE m_hInstance;
     HWND m_hWnd = nullptr;
     HWND m_hToolTip = nullptr;
+    HWND m_hProgress = nullptr;     // the batch's progress bar and its Cancel; nullptr until shown
+    HWND m_hProgressCancel = nullptr;
+    HWND m_hResultLines = nullptr;  // the batch's lines
+    int m_nResultLinesOver = 0;     // the control they are shown in the place of
+    std::size_t m_nResultLinesShown = 0;  // how many it shows
     CFont m_font;                // the dialog's font
     UINT m_nDpi = USER_DEFAULT_SCREEN_DPI;  // of the screen the window is on
     int m_nPictureTrim = 0;      // dialog units taken off the picture's height to fit the screen

@@ -96,8 +96,8 @@ std::string CWin32DialogHost::FilterLabel(const CFileFilter& filter)
 
 bool CWin32DialogHost::ChooseFile(const CFileChoice& choice, std::string& strPath)
 {
-    bool bFolder = false;
-    if (choice.bOpenFileDialog && choice.bFolderToo) {
+    bool bFolder = choice.bOpenFileDialog && choice.bFolderOnly;
+    if (choice.bOpenFileDialog && choice.bFolderToo && !bFolder) {
         const int nWhat = AskFolderOrFile(m_hWnd, choice.strTitle);
         SetForegroundWindow(m_hWnd);
         if (!nWhat)

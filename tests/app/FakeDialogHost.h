@@ -89,6 +89,8 @@ public:
     void SetIcon(int nIconID) override { m_nIcon = nIconID; }
     void DragAcceptFiles() override { m_bAcceptsFiles = true; }
     void EndDialog(int nResult) override { m_nEndResult = nResult; }
+    void ShowProgress(int nDone, int nTotal) override { m_progress.emplace_back(nDone, nTotal); }
+    void ShowResultLines(int nID, const std::vector<std::string>& lines) override { m_resultLines[nID] = lines; }
     void PostTask(std::function<void()> fnTask) override
     {
         {
@@ -96,7 +98,10 @@ public:
             m_tasks.push_back(std::move(fnTask));
         }
         m_taskPosted.notify_all();
+        if (m_fnAfterPost)
+            m_fnAfterPost();  // on the thread that posted
     }
+    std::function<void()> m_fnAfterPost;  // run after each task is posted, on the posting thread
 
     // The first task posted and not yet taken, waiting for one to come;
     // empty when none came within the timeout, which only guards against a
@@ -147,6 +152,8 @@ public:
     int m_nIcon = 0;
     bool m_bAcceptsFiles = false;
     std::optional<int> m_nEndResult;
+    std::vector<std::pair<int, int>> m_progress;                 // each ShowProgress: done, total
+    std::map<int, std::vector<std::string>> m_resultLines;      // the lines each picture's place shows
 
 private:
     std::mutex m_taskMutex;

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 
 #include "FakeDialogHost.h"
 #include "StatusTexts.h"
 #include "TestFiles.h"
 #include "app/RoutemillDlg.h"
+#include "convert/BatchOutputs.h"
 #include "convert/ConvertPlan.h"
+#include "readers/DescribeRefusedInput.h"
+#include "text/PathText.h"
 #include "model/InputKind.h"
 #include "res/resource.h"
 
@@ -1275,3 +1280,164 @@ TEST_F(NavigationData, Msfs2024PlanToldWhenChosen)
 }
 
 }  // namespace
+
+namespace {
+
+// Plans dropped at once on the dialog: what the fake's file dialog answers
+// with the folder, and the batch run to its end.
+class DropBatch : public RoutemillDlgTest {
+public:
+    void SetUp() override
+    {
+        RoutemillDlgTest::SetUp();
+        std::filesystem::create_directory(PathOf(m_dir.Path("in")));
+        std::filesystem::create_directory(PathOf(m_dir.Path("out")));
+    }
+    std::string In(const std::string& strName) { return m_dir.Path("in/" + strName); }
+    std::string Out(const std::string& strName) { return m_dir.Path("out/" + strName); }
+
+    // Drops paths, chooses the output folder, and runs what the worker posts until the batch ends.
+    void DropAndRun(const std::vector<std::string>& paths)
+    {
+        m_host.m_answers.push_back(m_dir.Path("out"));
+        m_dlg.OnDropPaths(paths);
+        while (m_host.m_progress.empty() || m_host.m_progress.back() != std::pair(0, 0))
+            ASSERT_TRUE(m_host.RunPostedTask());
+    }
+    std::vector<std::string> Lines() { return m_host.m_resultLines[IDC_ROUTE_PICTURE]; }
+};
+
+}  // namespace
+
+// Several files, a folder (its plan files, not its folders'), files and
+// folders together: each plan becomes OUT/NAME.FP with a line, a refused one
+// says why, and the result line gives the totals.
+TEST_F(DropBatch, ConvertsEachPlanIntoTheChosenFolder)
+{
+    WriteFileBytes(In("a.pln"), ReadFileBytes(SamplePath("EGLL-LFPG.pln")));
+    WriteFileBytes(In("b.FMS"), ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    WriteFileBytes(In("notes.txt"), kNotAPlan);
+    std::filesystem::create_directory(PathOf(In("sub")));
+    WriteFileBytes(In("sub/c.pln"), ReadFileBytes(SamplePath("KSEA-KPDX-fsx.pln")));
+    WriteFileBytes(In("sub/junk.pln"), kNotAPlan);
+
+    struct CCase {
+        const char* name;
+        std::vector<std::string> dropped;
+        std::vector<std::string> lines;
+        const char* totals;
+    };
+    const std::string strRefused = "notes.txt: Error reading flight plan file! notes.txt: " + DescribeRefusedInput(In("notes.txt"));
+    const CCase cases[] = {
+        {"several files",
+         {In("a.pln"), In("b.FMS"), In("notes.txt")},
+         {"a.pln: Success! a.FP written", "b.FMS: Success! b.FP written", strRefused},
+         "2 converted, 1 refused, 0 not written"},
+        {"a folder",
+         {In("")},
+         {"a.pln: Success! a.FP written", "b.FMS: Success! b.FP written"},
+         "2 converted, 0 refused, 0 not written"},
+        {"a file and a folder",
+         {In("notes.txt"), In("sub")},
+         {strRefused, "c.pln: Success! c.FP written",
+          "junk.pln: Error reading flight plan file! junk.pln: " + DescribeRefusedInput(In("sub/junk.pln"))},
+         "1 converted, 2 refused, 0 not written"},
+    };
+    for (const CCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const char* pszOld : {"a.FP", "b.FP", "c.FP"})
+            std::filesystem::remove(PathOf(Out(pszOld)));
+        m_host.m_progress.clear();
+        const std::size_t nChoices = m_host.m_choices.size();
+
+        DropAndRun(test.dropped);
+
+        ASSERT_EQ(m_host.m_choices.size(), nChoices + 1);
+        EXPECT_TRUE(m_host.m_choices.back().bFolderOnly);
+        EXPECT_EQ(Lines(), test.lines);
+        EXPECT_EQ(m_dlg.m_strResult, test.totals);
+        EXPECT_EQ(m_dlg.m_strResultReason, "");
+        EXPECT_EQ(m_host.m_progress.front(), std::pair(0, int(test.lines.size())));
+        EXPECT_EQ(m_host.m_progress[m_host.m_progress.size() - 2], std::pair(int(test.lines.size()), int(test.lines.size())));
+        EXPECT_EQ(m_host.m_profile["FileDialogs/SaveFolder"], m_dir.Path("out"));
+        ExpectLinesShowMembers();
+    }
+    EXPECT_EQ(ReadFileBytes(Out("c.FP")).empty(), false);
+    EXPECT_FALSE(std::filesystem::exists(PathOf(Out("notes.FP"))));
+    // The next folder dialog opens where this one chose.
+    DropAndRun({In("a.pln"), In("b.FMS")});
+    EXPECT_EQ(m_host.m_choices.back().strInitialFolder, m_dir.Path("out"));
+
+    // An input chosen afterwards brings the picture back.
+    ChooseInput(In("a.pln"));
+    EXPECT_TRUE(Lines().empty());
+}
+
+// Two plans of one name: the second is not written over the first's output.
+TEST_F(DropBatch, NeverOverwritesWhatTheBatchWrote)
+{
+    std::filesystem::create_directory(PathOf(In("other")));
+    WriteFileBytes(In("KSEA.pln"), ReadFileBytes(SamplePath("KSEA-KPDX-fsx.pln")));
+    WriteFileBytes(In("other/KSEA.fms"), ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    CTempDir expected;
+    ASSERT_EQ(ConvertFlightPlan(INPUT_FSX, In("KSEA.pln"), expected.Path("KSEA.FP")), CONVERT_SUCCESS);
+
+    DropAndRun({In("KSEA.pln"), In("other/KSEA.fms")});
+
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "KSEA.pln: Success! KSEA.FP written",
+                           std::string("KSEA.fms: Error converting flight plan file! KSEA.FP: ") + kAlreadyWrittenReason}));
+    EXPECT_EQ(m_dlg.m_strResult, "1 converted, 0 refused, 1 not written");
+    EXPECT_EQ(ReadFileBytes(Out("KSEA.FP")), ReadFileBytes(expected.Path("KSEA.FP")));
+}
+
+// Cancel finishes the plan being converted and starts no other.
+TEST_F(DropBatch, CancelStopsAfterThePlanBeingConverted)
+{
+    for (const char* pszName : {"1.fms", "2.fms", "3.fms"})
+        WriteFileBytes(In(pszName), ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    // The worker waits after posting its first line until Cancel was clicked.
+    std::promise<void> cancelled;
+    std::shared_future<void> waitForCancel = cancelled.get_future().share();
+    std::atomic<int> nPosted = 0;
+    m_host.m_fnAfterPost = [&] {
+        if (++nPosted == 1)
+            waitForCancel.wait();
+    };
+    m_host.m_answers.push_back(m_dir.Path("out"));
+    m_dlg.OnDropPaths({In("")});
+    ASSERT_TRUE(m_host.RunPostedTask());
+    m_dlg.OnProgressCancelled();
+    cancelled.set_value();
+    while (m_host.m_progress.back() != std::pair(0, 0))
+        ASSERT_TRUE(m_host.RunPostedTask());
+
+    EXPECT_EQ(Lines(), std::vector<std::string>{"1.fms: Success! 1.FP written"});
+    EXPECT_EQ(m_dlg.m_strResult, "1 converted, 0 refused, 0 not written");
+    EXPECT_EQ(m_dlg.m_strResultReason, "Cancelled after 1 of 3 plans");
+    EXPECT_TRUE(std::filesystem::exists(PathOf(Out("1.FP"))));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(Out("2.FP"))));
+    m_host.m_fnAfterPost = nullptr;
+}
+
+// One file dropped is the input, as before; a cancelled folder dialog
+// converts nothing; a folder without plans says so.
+TEST_F(DropBatch, OneFileIsTheInputAndACancelChangesNothing)
+{
+    WriteFileBytes(In("a.pln"), ReadFileBytes(SamplePath("EGLL-LFPG.pln")));
+    WriteFileBytes(In("b.pln"), ReadFileBytes(SamplePath("EGLL-LFPG.pln")));
+    m_dlg.OnDropPaths({In("a.pln")});
+    EXPECT_EQ(m_dlg.m_strInputFile, In("a.pln"));
+    EXPECT_TRUE(m_host.m_choices.empty());
+
+    m_host.m_answers.push_back(std::nullopt);
+    m_dlg.OnDropPaths({In("a.pln"), In("b.pln")});
+    EXPECT_EQ(m_host.m_choices.size(), 1u);
+    EXPECT_TRUE(m_host.m_progress.empty());
+    EXPECT_FALSE(std::filesystem::exists(PathOf(Out("a.FP"))));
+    EXPECT_EQ(m_dlg.m_strInputFile, In("a.pln"));
+
+    m_dlg.OnDropPaths({m_dir.Path("out")});
+    EXPECT_EQ(m_dlg.m_strResult, "Nothing to convert: no .pln or .fms file in " + m_dir.Path("out"));
+    EXPECT_EQ(m_host.m_choices.size(), 1u);
+}

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -27,6 +28,7 @@
 #include "TestFiles.h"
 #include "app/RoutemillApp.h"
 #include "app/RoutemillDlg.h"
+#include "app/qt/BatchProgress.h"
 #include "app/qt/NoteLabel.h"
 #include "app/qt/PathLabel.h"
 #include "app/qt/RoutePictureView.h"
@@ -34,6 +36,7 @@
 #include "app/qt/QtDialogHost.h"
 #include "model/InputKind.h"
 #include "res/DialogTemplate.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -125,10 +128,10 @@ protected:
         QTest::mouseClick(Button(nID), Qt::LeftButton);
     }
     // Drags url over the window and drops it; true when the drop was accepted.
-    bool Drop(const QUrl& url)
+    bool Drop(const QList<QUrl>& urls)
     {
         QMimeData data;
-        data.setUrls({url});
+        data.setUrls(urls);
         const QPoint centre = m_host->rect().center();
         QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_host.get(), &enter);
@@ -417,15 +420,69 @@ TEST_F(RoutemillWindow, DroppedFileReachesTheDialog)
 {
     const std::string dropped = m_dir.Path("dropped.txt");
     WriteFileBytes(dropped, "Hello\n");
-    EXPECT_TRUE(Drop(QUrl::fromLocalFile(FromLocal8Bit(dropped))));
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(FromLocal8Bit(dropped))}));
     EXPECT_EQ(Line(IDC_INPUT_PATH), dropped);
     EXPECT_EQ(Line(IDC_INPUT_STATUS), kInvalid);
     EXPECT_TRUE(m_seen.empty());  // no file dialog for the drop
 
-    // A folder or a web address is not a file to take.
-    EXPECT_FALSE(Drop(QUrl::fromLocalFile(QString::fromStdString(m_dir.Path("")))));
-    EXPECT_FALSE(Drop(QUrl("https://example.com/plan.fms")));
+    // A web address is not a file to take; a folder is a batch, which asks
+    // for the folder to write into (cancelled here: nothing changes).
+    EXPECT_FALSE(Drop({QUrl("https://example.com/plan.fms")}));
+    WriteFileBytes(m_dir.Path("plan.fms"), ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    m_answers.push_back(std::nullopt);
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(QString::fromStdString(m_dir.Path("")))}));
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen.back().fileMode, QFileDialog::Directory);
     EXPECT_EQ(Line(IDC_INPUT_PATH), dropped);
+}
+
+// Several plans dropped at once: the folder asked for, each converted into
+// it on a worker, a line each over the picture and the totals on the result
+// line; the progress is gone at the end.
+TEST_F(RoutemillWindow, SeveralDroppedPlansAreConvertedIntoAFolder)
+{
+    std::filesystem::create_directory(PathOf(m_dir.Path("out")));
+    const std::string a = m_dir.Path("a.pln"), b = m_dir.Path("b.fms"), junk = m_dir.Path("junk.pln");
+    WriteFileBytes(a, ReadFileBytes(SamplePath("EGLL-LFPG.pln")));
+    WriteFileBytes(b, ReadFileBytes(SamplePath("KSEA-KPDX.fms")));
+    WriteFileBytes(junk, "Hello\n");
+    m_answers.push_back(m_dir.Path("out"));
+
+    EXPECT_TRUE(Drop({QUrl::fromLocalFile(FromLocal8Bit(a)), QUrl::fromLocalFile(FromLocal8Bit(b)),
+                      QUrl::fromLocalFile(FromLocal8Bit(junk))}));
+    ASSERT_EQ(m_seen.size(), 1u);
+    EXPECT_EQ(m_seen.back().fileMode, QFileDialog::Directory);
+    // The timeout only guards against a hang.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Line(IDC_RESULT) == "2 converted, 1 refused, 0 not written"; }, 60000))
+        << Line(IDC_RESULT);
+
+    QPlainTextEdit* lines = m_host->resultLines();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->isVisible());
+    EXPECT_EQ(lines->geometry(), m_host->dlgItem(IDC_ROUTE_PICTURE)->geometry());
+    const QStringList shown = lines->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], "a.pln: Success! a.FP written");
+    EXPECT_EQ(shown[1], "b.fms: Success! b.FP written");
+    EXPECT_TRUE(shown[2].startsWith("junk.pln: Error reading flight plan file! junk.pln: ")) << shown[2].toStdString();
+    EXPECT_TRUE(std::filesystem::exists(PathOf(m_dir.Path("out/a.FP"))));
+    EXPECT_TRUE(std::filesystem::exists(PathOf(m_dir.Path("out/b.FP"))));
+    EXPECT_TRUE(m_host->batchProgress() == nullptr || !m_host->batchProgress()->isVisible());
+
+    // The progress shows only once a batch has lasted a moment; its Cancel reaches the dialog.
+    m_host->ShowProgress(0, 3);
+    CBatchProgress* progress = m_host->batchProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_FALSE(progress->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([progress] { return progress->isVisible(); }, 60000));
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(progress->cancelButton()->isEnabled());
+    m_host->ShowProgress(0, 0);
+    EXPECT_FALSE(progress->isVisible());
+
+    // An input chosen brings the picture back.
+    Click(IDC_INPUT_FILE, a);
+    EXPECT_FALSE(lines->isVisible());
 }
 
 // A recognised input's route is read on a worker and painted, once the event

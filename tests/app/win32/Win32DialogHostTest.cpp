@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -357,7 +358,73 @@ TEST(Win32DialogHost, StartFileAndConversionWithAUnicodeName)
     EXPECT_EQ(ReadFileBytes(strOutput), ReadTestData("xplane_worked_example.FP"));
 }
 
-TEST(Win32DialogHost, DroppedFileBecomesTheInputAndAFolderIsIgnored)
+namespace {
+
+// A dialog that keeps what was dropped on it and shows a batch's views as
+// the dialog does: its lines in the picture's place, its progress.
+class CDropRecorder final : public CRoutemillDlg {
+public:
+    void OnDropPaths(const std::vector<std::string>& paths) override
+    {
+        m_dropped = paths;
+        Host().ShowResultLines(IDC_ROUTE_PICTURE, {"a.pln: Success! a.FP written", "b.FMS: Success! b.FP written"});
+        Host().ShowProgress(0, 2);
+    }
+    void OnProgressCancelled() override { m_bCancelled = true; }
+
+    std::vector<std::string> m_dropped;
+    std::atomic<bool> m_bCancelled = false;
+};
+
+}  // namespace
+
+// Several files and folders dropped at once reach the dialog whole, in
+// order; a batch's lines take the picture's place, its progress shows after
+// a moment, and its Cancel reaches the dialog.
+TEST(Win32DialogHost, SeveralDroppedPathsReachTheDialogWithTheBatchViews)
+{
+    CTempDir dir;
+    const std::string strPlan = InDir(dir, std::string(kUnicodeName) + ".pln");
+    WriteFileBytes(strPlan, ReadTestData("xplane_worked_example.fms"));
+    CreateDirectoryW(Widen(dir.Path("plans")).c_str(), nullptr);
+
+    CDropRecorder dlg;
+    RunDialog(dlg, [&](HWND hWnd) {
+        DropFiles(hWnd, {strPlan, dir.Path("plans"), dir.Path("missing.pln")});
+        EXPECT_EQ(dlg.m_dropped, (std::vector<std::string>{strPlan, dir.Path("plans")}));
+
+        // The edit that is none of the template's controls (note lines are edits too).
+        HWND hLines = nullptr;
+        for (HWND hEdit = FindWindowExW(hWnd, nullptr, L"Edit", nullptr); hEdit && !hLines;
+             hEdit = FindWindowExW(hWnd, hEdit, L"Edit", nullptr)) {
+            const int nID = GetDlgCtrlID(hEdit);
+            if (std::none_of(g_routemillDialog.controls.begin(), g_routemillDialog.controls.end(),
+                             [nID](const CControlTemplate& control) { return control.nID == nID; }))
+                hLines = hEdit;
+        }
+        ASSERT_NE(hLines, nullptr);
+        EXPECT_TRUE(IsWindowVisible(hLines));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hWnd, IDC_ROUTE_PICTURE)));
+        wchar_t text[256] = {};
+        GetWindowTextW(hLines, text, 256);
+        EXPECT_EQ(Narrow(text), "a.pln: Success! a.FP written\r\nb.FMS: Success! b.FP written");
+
+        HWND hProgress = FindWindowExW(hWnd, nullptr, PROGRESS_CLASSW, nullptr);
+        ASSERT_NE(hProgress, nullptr);
+        // The timeout only guards against a hang.
+        for (int nTry = 0; nTry < 6000 && !IsWindowVisible(hProgress); ++nTry)
+            Sleep(10);
+        EXPECT_TRUE(IsWindowVisible(hProgress));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hWnd, IDC_RESULT_REASON)));
+        HWND hCancel = FindWindowExW(hWnd, nullptr, L"Button", L"Cancel");
+        ASSERT_NE(hCancel, nullptr);
+        SendMessageW(hCancel, BM_CLICK, 0, 0);
+        EXPECT_TRUE(dlg.m_bCancelled);
+        EXPECT_FALSE(IsWindowEnabled(hCancel));
+    });
+}
+
+TEST(Win32DialogHost, DroppedFileBecomesTheInput)
 {
     CTempDir dir;
     const std::string strPlan = InDir(dir, std::string(kUnicodeName) + ".pln");
@@ -368,13 +435,7 @@ TEST(Win32DialogHost, DroppedFileBecomesTheInputAndAFolderIsIgnored)
     CRoutemillDlg dlg;
     RunDialog(dlg, [&](HWND hWnd) {
         SetDlgItemTextW(hWnd, IDC_RESULT, L"earlier result");
-        DropFiles(hWnd, {dir.Path("")});
-        EXPECT_EQ(ItemText(hWnd, IDC_INPUT_PATH), "");
-        EXPECT_EQ(ItemText(hWnd, IDC_INPUT_STATUS), kNoInput);
-        EXPECT_EQ(ItemText(hWnd, IDC_RESULT), "earlier result");
-
-        // Of several files, the first.
-        DropFiles(hWnd, {strPlan, strOther});
+        DropFiles(hWnd, {strPlan});
         EXPECT_EQ(ItemText(hWnd, IDC_INPUT_PATH), strPlan);
         EXPECT_EQ(ItemText(hWnd, IDC_INPUT_STATUS), kXPlaneDetected);
         EXPECT_EQ(ItemText(hWnd, IDC_RESULT), "");

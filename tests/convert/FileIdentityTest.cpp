@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestFiles.h"
-#include "cli/FileIdentity.h"
+#include "convert/FileIdentity.h"
 #include "text/PathText.h"
 
 // A batch refuses an output that an earlier input wrote by the identity of

@@ -1,4 +1,4 @@
-#include "cli/FileIdentity.h"
+#include "convert/FileIdentity.h"
 
 #include <filesystem>
 

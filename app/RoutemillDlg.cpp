@@ -249,7 +249,9 @@ void CRoutemillDlg::OnBnClickedInputFile()
     const CFileChoice choice{
         .bOpenFileDialog = true,
         .strTitle = "FS9, FSX or X-Plane Flight Plan File",
-        .filters = {{"Flight plans (*.pln *.PLN *.fms *.FMS)", "*.pln;*.fms"}, {"All Files (*.*)", "*.*"}},
+        .filters = {{"Flight plans (*.pln *.PLN *.fms *.FMS *.lnmpln *.fpl *.FPL)", "*.pln;*.fms;*.lnmpln;*.fpl"},
+                    {"Flight files of online planners (*.xml *.json)", "*.xml;*.json"},
+                    {"All Files (*.*)", "*.*"}},
         .strDefaultExt = "",
         .bOverwritePrompt = false,
         .strInitialFolder = RememberedFolder(kOpenFolder),

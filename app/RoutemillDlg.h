@@ -83,7 +83,7 @@ public:
     bool OnInitDialog() override;
 
     // Sets m_strInputStatus for m_nInputKind; a value outside INPUT_NONE to
-    // INPUT_XPLANE11 leaves it as it was. Does not refresh the controls.
+    // INPUT_OFP leaves it as it was. Does not refresh the controls.
     void UpdateInputStatus();
 
     // Button handlers. A cancelled file dialog changes nothing.

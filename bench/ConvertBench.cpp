@@ -18,6 +18,7 @@
 #include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
 #include "readers/ReadFs9Plan.h"
+#include "readers/ReadOfpPlan.h"
 #include "readers/ReadXPlanePlan.h"
 #include "writer/WriteOutputPlan.h"
 
@@ -148,3 +149,34 @@ void BM_DetectInputKindLargeFile(benchmark::State& state)
 BENCHMARK(BM_DetectInputKindLargeFile);
 
 }  // namespace
+
+// An online planner's saved response: about 400 KB of JSON, of which only the
+// airports and the navlog's fixes are read.
+std::string OfpResponse()
+{
+    std::string text = "{\"fetch\":{\"status\":\"Success\"},\"general\":{\"notes\":\"" + std::string(150000, 'n') +
+                       "\"},\"origin\":{\"icao_code\":\"KSEA\",\"pos_lat\":\"47.449889\",\"pos_long\":\"-122.311778\"},"
+                       "\"destination\":{\"icao_code\":\"KPDX\",\"pos_lat\":\"45.588722\",\"pos_long\":\"-122.5975\"},"
+                       "\"navlog\":{\"fix\":[";
+    for (int i = 0; i < 150; ++i)
+        text += std::string(i ? "," : "") + "{\"ident\":\"FIX" + std::to_string(i) +
+                "\",\"type\":\"wpt\",\"pos_lat\":\"46.5\",\"pos_long\":\"-122.4\",\"wind_data\":{\"level\":[" +
+                std::string(R"({"altitude":"1000","wind_dir":"270","wind_spd":"15","oat":"10"},)") + "{}]}," +
+                "\"fuel\":\"" + std::string(200, '1') + "\"}";
+    text += "]},\"images\":{\"map\":[{\"name\":\"" + std::string(150000, 'i') + "\"}]}}";
+    return text;
+}
+
+void BM_ReadOfpResponse(benchmark::State& state)
+{
+    const std::string text = OfpResponse();
+    for (auto _ : state) {
+        std::istringstream stream(text);
+        CFlightPlan plan;
+        if (DetectInputKind(stream) != INPUT_OFP || !stream.seekg(0) || !ReadOfpPlan(plan, stream))
+            state.SkipWithError("not read");
+        benchmark::DoNotOptimize(plan.m_waypoints.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadOfpResponse)->Unit(benchmark::kMillisecond);

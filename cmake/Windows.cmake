@@ -83,6 +83,19 @@ target_compile_definitions(routemill_tinyxml PUBLIC TIXML_USE_STL)
 target_include_directories(routemill_tinyxml SYSTEM PUBLIC ${ROUTEMILL_TINYXML_SOURCE_DIR})
 set(ROUTEMILL_TINYXML_LIBRARY routemill_tinyxml)
 
+# nlohmann/json: header-only, the same header as the Linux build (Debian's
+# nlohmann-json3-dev), copied on its own so that no other header of the
+# build machine's /usr/include reaches the cross compiler.
+set(ROUTEMILL_JSON_INCLUDE_DIR "/usr/include" CACHE PATH
+    "Folder holding nlohmann/json.hpp for the Windows build")
+if(NOT EXISTS "${ROUTEMILL_JSON_INCLUDE_DIR}/nlohmann/json.hpp")
+    message(FATAL_ERROR "No nlohmann/json.hpp in ${ROUTEMILL_JSON_INCLUDE_DIR}: install nlohmann-json3-dev")
+endif()
+file(COPY "${ROUTEMILL_JSON_INCLUDE_DIR}/nlohmann" DESTINATION "${PROJECT_BINARY_DIR}/deps/json-include")
+add_library(routemill_json INTERFACE)
+target_include_directories(routemill_json SYSTEM INTERFACE "${PROJECT_BINARY_DIR}/deps/json-include")
+set(ROUTEMILL_JSON_LIBRARY routemill_json)
+
 # SQLite, for Little Navmap's databases: Debian's source package, whose tree
 # makes the one-file amalgamation (sqlite3.c) with its own tools, built by the
 # build machine's compiler and run with tclsh. Compiled as a static library with

@@ -128,7 +128,8 @@ if(TARGET routemill)
         "'\"$INSTDIR\\routemill.exe\" \"%1\"'\n")
     string(APPEND routemill_association_uninstall
         "DeleteRegKey SHCTX '${routemill_classes}\\${routemill_progid}'\n")
-    foreach(extension .pln .fms)
+    # The planners' own files too; never .xml or .json (an OFP is told by its content).
+    foreach(extension .pln .fms .lnmpln .fpl)
         set(key "${routemill_classes}\\${extension}")
         # Offered in "Open with" always; the default only where there is none.
         string(APPEND routemill_association_install

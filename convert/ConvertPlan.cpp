@@ -10,6 +10,9 @@
 #include "readers/InputFile.h"
 #include "readers/ReadFs9Plan.h"
 #include "readers/ReadFsxPlan.h"
+#include "readers/ReadGarminFpl.h"
+#include "readers/ReadLnmPlan.h"
+#include "readers/ReadOfpPlan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
 #include "readers/Reason.h"
@@ -28,6 +31,9 @@ bool ReadPlanText(InputKind nInputKind, CFlightPlan& plan, std::istream& stream,
     case INPUT_FSX: return ReadFsxPlan(plan, stream, pstrReason);
     case INPUT_XPLANE: return ReadXPlanePlan(plan, stream, pstrReason);
     case INPUT_XPLANE11: return ReadXPlane11Plan(plan, stream, pstrReason, pstrWarning);
+    case INPUT_LNMPLN: return ReadLnmPlan(plan, stream, pstrReason);
+    case INPUT_GARMIN_FPL: return ReadGarminFpl(plan, stream, pstrReason);
+    case INPUT_OFP: return ReadOfpPlan(plan, stream, pstrReason);
     default: return FailWithReason(pstrReason, "no input file chosen");
     }
 }
@@ -88,6 +94,9 @@ bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& 
     case INPUT_FSX: bRead = ReadFsxPlan(plan, strInputFile, pstrReason); break;
     case INPUT_XPLANE: bRead = ReadXPlanePlan(plan, strInputFile, pstrReason); break;
     case INPUT_XPLANE11: bRead = ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning); break;
+    case INPUT_LNMPLN: bRead = ReadLnmPlan(plan, strInputFile, pstrReason); break;
+    case INPUT_GARMIN_FPL: bRead = ReadGarminFpl(plan, strInputFile, pstrReason); break;
+    case INPUT_OFP: bRead = ReadOfpPlan(plan, strInputFile, pstrReason); break;
     default:
         if (pstrReason)
             *pstrReason = nInputKind == INPUT_INVALID ? DescribeRefusedInput(strInputFile) : "no input file chosen";
@@ -124,6 +133,9 @@ const char* InputStatusText(InputKind nInputKind)
     case INPUT_FSX: return "FSX input flight plan file detected";
     case INPUT_XPLANE: return "X-Plane input flight plan file detected";
     case INPUT_XPLANE11: return "X-Plane 11/12 input flight plan file detected";
+    case INPUT_LNMPLN: return "Little Navmap input flight plan file detected";
+    case INPUT_GARMIN_FPL: return "Garmin FPL input flight plan file detected";
+    case INPUT_OFP: return "OFP input flight plan file detected";
     default: return nullptr;
     }
 }

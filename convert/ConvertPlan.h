@@ -56,7 +56,7 @@ ConvertResult ConvertFlightPlan(InputKind nInputKind, const std::string& strInpu
 const char* ConvertResultText(ConvertResult result);
 
 // The status line for an input kind, such as "FS9 input flight plan file
-// detected"; nullptr for a value outside INPUT_NONE to INPUT_XPLANE11.
+// detected"; nullptr for a value outside INPUT_NONE to INPUT_OFP.
 const char* InputStatusText(InputKind nInputKind);
 
 // What the plan holds that the FP file cannot, as one warning; empty when

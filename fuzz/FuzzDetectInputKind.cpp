@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const InputKind nKind = Detect(bytes);
     if (nKind != INPUT_INVALID && nKind != INPUT_FS9 && nKind != INPUT_FSX && nKind != INPUT_XPLANE &&
-        nKind != INPUT_XPLANE11)
+        nKind != INPUT_XPLANE11 && nKind != INPUT_LNMPLN && nKind != INPUT_GARMIN_FPL && nKind != INPUT_OFP)
         std::abort();
     std::string utf8;
     if (StartsWithUtf16Mark(bytes) && DecodeUtf16(bytes, utf8) && Detect(utf8) != nKind)

@@ -45,6 +45,50 @@ bool HasCrOnlyLineEnds(std::string_view firstLine)
     return cr != std::string_view::npos && firstLine.find_first_not_of('\r', cr) != std::string_view::npos;
 }
 
+// The name of the root element in the start of an XML document, after its
+// declaration, comments and other markup; empty when the start holds none.
+std::string_view XmlRootName(std::string_view head)
+{
+    std::size_t at = 0;
+    while ((at = head.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = head.substr(at);
+        std::string_view closing = ">";
+        if (rest.starts_with("<?"))
+            closing = "?>";
+        else if (rest.starts_with("<!--"))
+            closing = "-->";
+        else if (!rest.starts_with("<!")) {
+            const std::string_view name = rest.substr(1, rest.find_first_of(" \t\r\n/>") - 1);
+            return name.size() == rest.size() - 1 ? std::string_view() : name;  // cut short
+        }
+        const std::size_t end = head.find(closing, at);
+        if (end == std::string_view::npos)
+            return {};
+        at = end + closing.size();
+    }
+    return {};
+}
+
+// What an XML document of another program is, when its root says so; empty
+// for a root not named here.
+std::string DescribeXmlRoot(std::string_view head)
+{
+    const std::string_view root = XmlRootName(head);
+    if (root == "PropertyList")
+        return Contains(head, "<route>") || Contains(head, "<route ")
+                   ? "a FlightGear route, not a plan Routemill reads"
+                   : "a FlightGear property list, not a plan Routemill reads";
+    if (root == "gpx")
+        return "a GPX file (GPS waypoints, routes and tracks), not a plan Routemill reads";
+    if (root == "kml")
+        return "a KML file (Google Earth), not a plan Routemill reads";
+    if (root == "svg")
+        return "an SVG picture, not a plan Routemill reads";
+    if (root == "FLIGHTPLAN")
+        return "an FP plan file, which Routemill writes; it reads the plan it was made from";
+    return {};
+}
+
 // Why text (a file's start, without a byte-order mark) is no plan.
 std::string DescribeText(std::string_view head)
 {
@@ -72,6 +116,10 @@ std::string DescribeText(std::string_view head)
                " does not name the version";
     }
 
+    if (Contains(first, "?xml") || first.starts_with('<')) {
+        if (std::string strNamed = DescribeXmlRoot(head); !strNamed.empty())
+            return strNamed;
+    }
     if (Contains(first, "?xml"))
         return "XML, but not an FSX plan: SimBase.Document does not follow the declaration";
 

@@ -1,6 +1,11 @@
 #include "readers/DetectInputKind.h"
 
+#include <exception>
+#include <istream>
+#include <streambuf>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "readers/FileHead.h"
 #include "readers/InputText.h"
@@ -47,10 +52,32 @@ InputKind XPlaneKind(std::string_view secondToken)
     return INPUT_INVALID;
 }
 
-// The kind from the first lines of text.
-InputKind DetectFromLines(CFileHead& lines)
+// The kind of an XML document whose root element starts in text (the root's
+// own line), for the planners' formats; INPUT_INVALID for any other.
+InputKind XmlRootKind(std::string_view text)
 {
-    const std::string first = lines.ReadLine();
+    const auto hasRoot = [&](std::string_view name) {
+        for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+            const std::size_t end = at + name.size();
+            if (end == text.size() || text[end] == '>' || text[end] == ' ' || text[end] == '\t' || text[end] == '/')
+                return true;
+        }
+        return false;
+    };
+    if (hasRoot("<LittleNavmap"))
+        return INPUT_LNMPLN;
+    if (hasRoot("<flight-plan"))
+        return INPUT_GARMIN_FPL;
+    if (hasRoot("<OFP"))
+        return INPUT_OFP;
+    return INPUT_INVALID;
+}
+
+// The kind from the first lines of text, for the kinds named on them.
+InputKind DetectFromLines(CFileHead& lines, std::string& rawFirst)
+{
+    rawFirst = lines.ReadRawLine();
+    const std::string first = rawFirst.substr(0, rawFirst.find('\0'));
     const std::string_view firstToken = Token(first);
     if (firstToken.empty())
         return INPUT_INVALID;
@@ -65,14 +92,19 @@ InputKind DetectFromLines(CFileHead& lines)
 
     // FSX: an XML declaration, then the SimBase.Document root on the next
     // non-empty line (which may be the last line, without a line end).
+    // The planners' XML formats: the root element on the declaration's line
+    // or on the next non-empty one.
     if (Contains(firstToken, "?xml")) {
         std::string line = lines.ReadLine();
         while (line.empty()) {
             if (lines.AtEnd() || lines.Failed())
-                return INPUT_INVALID;
+                return XmlRootKind(firstToken);
             line = lines.ReadLine();
         }
-        return Contains(Token(line), "SimBase.Document") ? INPUT_FSX : INPUT_INVALID;
+        if (Contains(Token(line), "SimBase.Document"))
+            return INPUT_FSX;
+        const InputKind nKind = XmlRootKind(firstToken);
+        return nKind != INPUT_INVALID ? nKind : XmlRootKind(Token(line));
     }
 
     // FSX without a declaration: the root element first.
@@ -83,7 +115,101 @@ InputKind DetectFromLines(CFileHead& lines)
     if (firstToken == "I" || firstToken == "A")
         return XPlaneKind(Token(lines.ReadLine()));
 
-    return INPUT_INVALID;
+    // A planner's XML without a declaration: the root element first.
+    return XmlRootKind(firstToken);
+}
+
+// The text detection read of the first line, then the rest of the stream.
+class CJoinedText : public std::streambuf {
+public:
+    CJoinedText(std::string head, std::istream& rest) : m_head(std::move(head)), m_rest(rest)
+    {
+        setg(m_head.data(), m_head.data(), m_head.data() + m_head.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        m_rest.read(m_block, sizeof m_block);
+        const std::streamsize nRead = m_rest.gcount();
+        if (nRead <= 0)
+            return traits_type::eof();
+        setg(m_block, m_block, m_block + nRead);
+        return traits_type::to_int_type(m_block[0]);
+    }
+
+private:
+    std::string m_head;
+    std::istream& m_rest;
+    char m_block[1 << 14];
+};
+
+// Looks for "origin" and "navlog" among the outermost object's members, and
+// stops as soon as it has both.
+class COfpMembers : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool m_bOrigin = false;
+    bool m_bNavlog = false;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override
+    {
+        ++m_nDepth;
+        return true;
+    }
+    bool end_object() override { return --m_nDepth > 0; }
+    bool start_array(std::size_t) override { return ++m_nDepth > 1; }
+    bool end_array() override
+    {
+        --m_nDepth;
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        if (m_nDepth == 1) {
+            m_bOrigin = m_bOrigin || name == "origin";
+            m_bNavlog = m_bNavlog || name == "navlog";
+        }
+        return !(m_bOrigin && m_bNavlog);
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    std::size_t m_nDepth = 0;
+};
+
+// A first line that starts a JSON object, after a UTF-8 byte-order mark and blanks.
+bool StartsJsonObject(std::string_view rawFirst)
+{
+    if (rawFirst.starts_with("\xEF\xBB\xBF"))
+        rawFirst.remove_prefix(3);
+    const std::size_t start = rawFirst.find_first_not_of(" \t\r");
+    return start != std::string_view::npos && rawFirst[start] == '{';
+}
+
+// An OFP in JSON: an object with origin and navlog among its members. The
+// text is read until both are found, never kept.
+InputKind DetectJson(std::string rawFirst, CFileHead& lines, std::istream& rest)
+{
+    if (!lines.AtEnd() && !lines.Failed())
+        rawFirst.push_back('\n');
+    if (const int nPending = lines.TakePending(); nPending != std::char_traits<char>::eof())
+        rawFirst.push_back(static_cast<char>(nPending));
+    CJoinedText text(std::move(rawFirst), rest);
+    std::istream stream(&text);
+    COfpMembers members;
+    try {
+        nlohmann::json::sax_parse(stream, &members);
+    } catch (const std::exception&) {
+        return INPUT_INVALID;  // out of memory in a string
+    }
+    return members.m_bOrigin && members.m_bNavlog ? INPUT_OFP : INPUT_INVALID;
 }
 
 }  // namespace
@@ -102,7 +228,10 @@ InputKind DetectInputKind(std::istream& stream)
     if (!input.Attach(stream))
         return INPUT_INVALID;
     CFileHead lines(input.Stream());
-    const InputKind nKind = DetectFromLines(lines);
+    std::string rawFirst;
+    InputKind nKind = DetectFromLines(lines, rawFirst);
+    if (nKind == INPUT_INVALID && input.Fault().empty() && StartsJsonObject(rawFirst))
+        nKind = DetectJson(std::move(rawFirst), lines, input.Stream());
     // UTF-16 that does not decode where it was read is no plan.
     return input.Fault().empty() ? nKind : INPUT_INVALID;
 }

@@ -23,6 +23,15 @@ public:
     // The next line up to its first NUL byte, as detection sees it.
     std::string ReadLine();
 
+    // The character read past a line over kMaxHeadLine, or eof when there is
+    // none; handed over once, to a caller that reads on from the stream itself.
+    int TakePending()
+    {
+        const int ch = m_nPending;
+        m_nPending = std::char_traits<char>::eof();
+        return ch;
+    }
+
     bool AtEnd() const { return m_bEnd; }
     bool Failed() const { return m_bFailed; }
 

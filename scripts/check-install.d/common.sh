@@ -51,7 +51,8 @@ no_desktop() {
 # Each sample plan, and plans found by content only (without their
 # extension, an FSX plan after a UTF-8 byte-order mark, FSX plans saved as
 # UTF-16, little- and big-endian, with their byte-order mark, with and
-# without the extension), is typed by GLib (gio, as GNOME and XFCE do) and by
+# without the extension; the planners' Little Navmap and Garmin plans, the
+# latter in UTF-8, with a mark and in UTF-16 LE; an OFP stays plain XML), is typed by GLib (gio, as GNOME and XFCE do) and by
 # xdg-mime and mimetype, and each type's default application is Routemill.
 # $1: what is checked (prefix or package); run with XDG_DATA_DIRS naming it
 # and XDG_DATA_HOME=$tmp/data-home.
@@ -62,6 +63,8 @@ check_types() {
     { printf '\376\377'; iconv -f UTF-8 -t UTF-16BE samples/KSEA-KPDX-fsx.pln; } >"$tmp/fsx-utf16be.pln"
     cp "$tmp/fsx-utf16le.pln" "$tmp/fsx-utf16le-no-extension"
     cp "$tmp/fsx-utf16be.pln" "$tmp/fsx-utf16be-no-extension"
+    cp tests/data/garmin_KSEA-KPDX.fpl "$tmp/garmin-no-extension"
+    cp tests/data/lnm_KSEA-KPDX.lnmpln "$tmp/lnm-no-extension"
     while IFS='|' read -r file want; do
         for tool in gio mimetype xdg-mime; do
             case $tool in
@@ -85,8 +88,16 @@ $tmp/fsx-utf16le.pln|application/x-fsx-flight-plan
 $tmp/fsx-utf16be.pln|application/x-fsx-flight-plan
 $tmp/fsx-utf16le-no-extension|application/x-fsx-flight-plan
 $tmp/fsx-utf16be-no-extension|application/x-fsx-flight-plan
+tests/data/lnm_KSEA-KPDX.lnmpln|application/x-littlenavmap-flight-plan
+$tmp/lnm-no-extension|application/x-littlenavmap-flight-plan
+tests/data/garmin_KSEA-KPDX.fpl|application/x-garmin-flight-plan
+tests/data/garmin_KSEA-KPDX_utf8_bom.fpl|application/x-garmin-flight-plan
+tests/data/garmin_KSEA-KPDX_utf16le_bom.fpl|application/x-garmin-flight-plan
+$tmp/garmin-no-extension|application/x-garmin-flight-plan
+tests/data/ofp_KSEA-KPDX.xml|application/xml
 TYPES
-    for type in application/x-fs9-flight-plan application/x-fsx-flight-plan application/x-xplane-flight-plan; do
+    for type in application/x-fs9-flight-plan application/x-fsx-flight-plan application/x-xplane-flight-plan \
+        application/x-littlenavmap-flight-plan application/x-garmin-flight-plan; do
         got=$(no_desktop xdg-mime query default "$type")
         [ "$got" = "$app_id.desktop" ] && pass "$1: xdg-mime: $type opens with $got" \
             || fail "$1: xdg-mime: $type opens with '$got', expected $app_id.desktop"

@@ -377,7 +377,10 @@ TEST_F(UpdateInputStatus, TextPerKind)
         {"fsx", INPUT_FSX, kFsxDetected},
         {"xplane", INPUT_XPLANE, kXPlaneDetected},
         {"xplane11", INPUT_XPLANE11, kXPlane11Detected},
-        {"above the kinds keeps the text", 6, "earlier text"},
+        {"lnmpln", INPUT_LNMPLN, "Little Navmap input flight plan file detected"},
+        {"garmin fpl", INPUT_GARMIN_FPL, "Garmin FPL input flight plan file detected"},
+        {"ofp", INPUT_OFP, "OFP input flight plan file detected"},
+        {"above the kinds keeps the text", 9, "earlier text"},
         {"negative keeps the text", -1, "earlier text"},
     };
     for (const Row& row : rows) {

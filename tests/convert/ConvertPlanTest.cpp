@@ -48,7 +48,7 @@ TEST(ConvertFlightPlan, InputReplacedAfterDetection)
         {"FS9 reader, file replaced by a folder", INPUT_FS9, "<folder>", CONVERT_READ_ERROR, ""},
         {"FSX reader, file replaced by a folder", INPUT_FSX, "<folder>", CONVERT_READ_ERROR, ""},
         {"input now not a plan at all", INPUT_INVALID, fs9, CONVERT_READ_ERROR, ""},
-        {"kind kept as a number no kind has", static_cast<InputKind>(6), fs9, CONVERT_READ_ERROR, ""},
+        {"kind kept as a number no kind has", static_cast<InputKind>(9), fs9, CONVERT_READ_ERROR, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -90,6 +90,21 @@ TEST(ConvertFlightPlan, SameRouteSameFile)
         {SamplePath("EGLL-LFPG.pln"), "FS9 input flight plan file detected", "expected_EGLL-LFPG.FP"},
         {dir.Path("fs9-utf16le.pln"), "FS9 input flight plan file detected", "expected_EGLL-LFPG.FP"},
         {dir.Path("fs9-utf16be.pln"), "FS9 input flight plan file detected", "expected_EGLL-LFPG.FP"},
+        // One route as an FSX plan and as each planner saves it.
+        {SamplePath("KSEA-KPDX-fsx.pln"), "FSX input flight plan file detected", "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("lnm_KSEA-KPDX.lnmpln"), "Little Navmap input flight plan file detected",
+         "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("lnm_KSEA-KPDX_utf8_bom.lnmpln"), "Little Navmap input flight plan file detected",
+         "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("garmin_KSEA-KPDX.fpl"), "Garmin FPL input flight plan file detected", "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("garmin_KSEA-KPDX_utf8_bom.fpl"), "Garmin FPL input flight plan file detected",
+         "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("garmin_KSEA-KPDX_utf16le_bom.fpl"), "Garmin FPL input flight plan file detected",
+         "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("ofp_KSEA-KPDX.xml"), "OFP input flight plan file detected", "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("ofp_KSEA-KPDX.json"), "OFP input flight plan file detected", "expected_KSEA-KPDX-fsx.FP"},
+        {TestDataPath("ofp_KSEA-KPDX_navlog_list.json"), "OFP input flight plan file detected",
+         "expected_KSEA-KPDX-fsx.FP"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.input);
@@ -120,6 +135,11 @@ TEST(ConvertFlightPlan, PlansOfPlanningTools)
         {"xplane11_numenr_above_entries.fms", CONVERT_SUCCESS,
          "NUMENR announces 11 entries, the route ends at the destination after 9",
          "\t<DestinationAirport>KLVK</DestinationAirport>\r\n"},
+        {"lnm_KSEA-KPDX.lnmpln", CONVERT_SUCCESS,
+         "the departure SUMMA2 with the transition SEA from runway 16L, the arrival HHOOD4 and the ILS approach I10R "
+         "are not in the FP file",
+         "\t<OriginAirport>KSEA</OriginAirport>\r\n"},
+        {"ofp_KSEA-KPDX.json", CONVERT_SUCCESS, "", "\t\t\t\t<Name>OLM</Name>\r\n"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);

@@ -23,6 +23,41 @@ void ExpectKinds(const std::vector<Row>& rows)
     }
 }
 
+// The planners' formats, by their root element or, for JSON, by the members
+// an OFP has; only where the kinds read before find nothing.
+TEST(DetectInputKind, PlannersFormats)
+{
+    const std::string longMember = "\"fetch\": {\"note\": \"" + std::string(3000, 'x') + "\"}, ";
+    ExpectKinds({
+        {"Little Navmap", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LittleNavmap xmlns:xsi=\"x\">\n", INPUT_LNMPLN},
+        {"Little Navmap on the declaration's line", "<?xml version=\"1.0\"?><LittleNavmap><Flightplan/>", INPUT_LNMPLN},
+        {"Little Navmap without a declaration", "<LittleNavmap>\n", INPUT_LNMPLN},
+        {"Little Navmap after blank lines", "<?xml version=\"1.0\"?>\n\n<LittleNavmap>\n", INPUT_LNMPLN},
+        {"a longer name is not the root", "<?xml version=\"1.0\"?>\n<LittleNavmapX>\n", INPUT_INVALID},
+        {"Garmin FPL", "<?xml version=\"1.0\"?>\r\n<flight-plan xmlns=\"http://www8.garmin.com/xmlschemas/FlightPlan/v1\">\r\n",
+         INPUT_GARMIN_FPL},
+        {"Garmin FPL with a mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<flight-plan>\n", INPUT_GARMIN_FPL},
+        {"Garmin FPL in UTF-16", Utf16("<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<flight-plan>\r\n"),
+         INPUT_GARMIN_FPL},
+        {"OFP in XML", "<?xml version=\"1.0\"?>\n<OFP>\n<fetch>\n", INPUT_OFP},
+        {"OFP root with attributes", "<OFP version=\"1\">\n", INPUT_OFP},
+        {"OFPX is none", "<?xml version=\"1.0\"?>\n<OFPX>\n", INPUT_INVALID},
+        {"OFP in JSON", "{\"origin\": {\"icao_code\": \"KSEA\"}, \"navlog\": {\"fix\": []}}", INPUT_OFP},
+        {"OFP in JSON, navlog first, over lines", "{\n \"navlog\": [],\n \"origin\": {}\n}\n", INPUT_OFP},
+        {"OFP in JSON on a line over 1023 bytes", "{" + longMember + "\"origin\": {}, \"navlog\": []}", INPUT_OFP},
+        {"OFP in JSON with a mark", "\xEF\xBB\xBF{\"origin\": {}, \"navlog\": []}", INPUT_OFP},
+        {"OFP in JSON as UTF-16", Utf16("{\"origin\": {}, \"navlog\": []}"), INPUT_OFP},
+        {"JSON cut short before navlog", "{\"origin\": {}, \"nav", INPUT_INVALID},
+        {"JSON without navlog", "{\"origin\": {}, \"legs\": []}", INPUT_INVALID},
+        {"navlog and origin deeper down", "{\"ofp\": {\"origin\": {}, \"navlog\": []}}", INPUT_INVALID},
+        {"a JSON list", "[{\"origin\": {}, \"navlog\": []}]", INPUT_INVALID},
+        {"not JSON after the brace", "{origin navlog}", INPUT_INVALID},
+        // The kinds read before keep their signatures.
+        {"FSX root before a planner's", "<?xml version=\"1.0\"?><LittleNavmap>\n<SimBase.Document>\n", INPUT_FSX},
+        {"FS9 header in a JSON line", "{\"x\": \"[flightplan]\", \"origin\": {}, \"navlog\": []}", INPUT_FS9},
+    });
+}
+
 TEST(DetectInputKind, Signatures)
 {
     ExpectKinds({

@@ -350,14 +350,17 @@ TEST_F(RoutemillWindow, FileDialogsAreSetUpFromTheChoice)
     EXPECT_EQ(open.fileMode, QFileDialog::ExistingFile);
     EXPECT_EQ(open.defaultSuffix, "");
     EXPECT_TRUE(open.bHideFilterDetails);  // the entries read as their names alone
-    ASSERT_EQ(open.nameFilters.size(), 2);
-    // The plans first, in whatever case their names are written; then every file.
-    for (const char* name : {"KSEA.pln", "KSEA.PLN", "KSEA.fms", "KSEA.FMS"})
+    ASSERT_EQ(open.nameFilters.size(), 3);
+    // The plans first, in whatever case their names are written; then the
+    // planners' flight files, told by their content; then every file.
+    for (const char* name : {"KSEA.pln", "KSEA.PLN", "KSEA.fms", "KSEA.FMS", "KSEA.lnmpln", "KSEA.fpl", "KSEA.FPL"})
         EXPECT_TRUE(FilterTakes(open.nameFilters[0], name)) << name;
-    for (const char* name : {"KSEA.txt", "KSEA.FP", "pln"})
+    for (const char* name : {"KSEA.txt", "KSEA.FP", "pln", "KSEA.xml", "KSEA.json"})
         EXPECT_FALSE(FilterTakes(open.nameFilters[0], name)) << name;
-    for (const char* name : {"KSEA.txt", "README", "KSEA.pln"})
+    for (const char* name : {"ofp.xml", "ofp.json"})
         EXPECT_TRUE(FilterTakes(open.nameFilters[1], name)) << name;
+    for (const char* name : {"KSEA.txt", "README", "KSEA.pln"})
+        EXPECT_TRUE(FilterTakes(open.nameFilters[2], name)) << name;
 
     const CFileDialogSeen& save = m_seen[1];
     EXPECT_EQ(save.acceptMode, QFileDialog::AcceptSave);

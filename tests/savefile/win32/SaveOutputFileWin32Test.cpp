@@ -229,10 +229,43 @@ TEST(SaveOutputFileWin32, ReasonsSayTheCauseOnce)
     ::SetFileAttributesW(Widen(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A device named as one ("\\.\NUL") is written directly.
 TEST(SaveOutputFileWin32, Device)
 {
     std::string strError;
-    EXPECT_TRUE(SaveOutputFile("NUL", kNew, strError)) << strError;
+    EXPECT_TRUE(SaveOutputFile("\\\\.\\NUL", kNew, strError)) << strError;
+}
+
+// A name that Windows takes for a device would send the plan to a serial port
+// or nowhere with "Success!"; one it would shorten would be written under
+// another name. Both are refused, the device named, and nothing is made.
+TEST(SaveOutputFileWin32, NamesWindowsWouldChangeAreRefused)
+{
+    CTempDir dir;
+    const std::string kShortened = "the name ends in a dot or a space, which Windows would drop: not written";
+    struct Row {
+        std::string path;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {dir.Path("aux.FP"), "names the Windows device AUX, not a file: not written"},
+        {"AUX", "names the Windows device AUX, not a file: not written"},
+        {dir.Path("com1.FP"), "names the Windows device COM1, not a file: not written"},
+        {dir.Path("nul.fms"), "names the Windows device NUL, not a file: not written"},
+        {dir.Path("NUL .FP"), "names the Windows device NUL, not a file: not written"},
+        {"Con.", "names the Windows device CON, not a file: not written"},
+        {dir.Path("lpt\xC2\xB9.svg"), "names the Windows device LPT\xC2\xB9, not a file: not written"},
+        {dir.Path("dot.FP."), kShortened},
+        {dir.Path("space.FP "), kShortened},
+        {dir.Path("dots.FP. ."), kShortened},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::string strError;
+        EXPECT_FALSE(SaveOutputFile(row.path, kNew, strError));
+        EXPECT_EQ(strError, row.expected);
+    }
+    EXPECT_EQ(NamesIn(dir.Path("")), std::vector<std::wstring>{});
 }
 
 // Ctrl+C while the new content is written: the program ends, the temporary

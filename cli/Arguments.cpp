@@ -156,6 +156,23 @@ CConvertArguments UsageError(std::string strError)
     return args;
 }
 
+// On Windows, what a folder argument holding a quote says: no Windows name
+// holds one, and it is there because Windows' splitting of the command line
+// reads \" as a quote within the argument. -d "C:\out dir\" p.pln gives the
+// one argument C:\out dir" p.pln, the input taken into the folder. Empty
+// when the folder holds no quote (or not on Windows).
+std::string QuoteInFolderText(std::string_view folder)
+{
+    const std::size_t nQuote = folder.find('"');
+    if (!kWindows || nQuote == std::string_view::npos)
+        return {};
+    const std::string strMeant(folder.substr(0, nQuote));
+    return "the folder argument ends in \\\" (" + TerminalText(folder)
+        + "): Windows reads a backslash before a closing quote as a quote in the argument, and what followed as part "
+          "of it; write the folder without its last backslash (\""
+        + TerminalText(strMeant) + "\") or with two (\"" + TerminalText(strMeant) + "\\\\\")";
+}
+
 }  // namespace
 
 CConvertArguments ParseConvertArguments(int argc, const char* const* argv)
@@ -186,6 +203,8 @@ CConvertArguments ParseConvertArguments(int argc, const char* const* argv)
                     return UsageError("option " + TerminalText(arg) + " needs a folder");
                 value = argv[++i];
             }
+            if (const std::string strQuote = QuoteInFolderText(value); !strQuote.empty())
+                return UsageError(strQuote);
             args.strOutputDir = value;
             args.bOutputDir = true;
         } else if (arg == "--navdata" || arg.starts_with("--navdata=")) {

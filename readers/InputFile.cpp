@@ -14,7 +14,10 @@
 #include <vector>
 
 #ifdef _WIN32
+#include <filesystem>
+
 #include "text/WindowsErrorText.h"
+#include "text/WindowsFileName.h"
 #endif
 #include "readers/Reason.h"
 
@@ -132,17 +135,69 @@ std::istream& CInputFile::Stream()
 }
 
 #ifdef _WIN32
+namespace {
+
+// path in the "\\?\" form, which Windows takes as it is written: its folder
+// made full, its last part kept ("x.pln." stays "x.pln."). path itself when
+// its folder cannot be made full.
+std::wstring VerbatimForm(const std::wstring& path)
+{
+    std::size_t nNameStart = path.find_last_of(L"\\/");
+    nNameStart = nNameStart != std::wstring::npos ? nNameStart + 1 : (path.size() >= 2 && path[1] == L':' ? 2 : 0);
+    const std::wstring folder = nNameStart > 0 ? path.substr(0, nNameStart) : std::wstring(L".");
+    const DWORD nLength = ::GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+    std::wstring full(nLength, L'\0');
+    if (nLength == 0 || ::GetFullPathNameW(folder.c_str(), nLength, full.data(), nullptr) + 1 != nLength)
+        return path;
+    full.resize(nLength - 1);
+    if (full.empty() || (full.back() != L'\\' && full.back() != L'/'))
+        full += L'\\';
+    for (wchar_t& c : full)
+        if (c == L'/')
+            c = L'\\';
+    const std::wstring prefix = full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+    return prefix + full.substr(full.starts_with(L"\\\\") ? 2 : 0) + path.substr(nNameStart);
+}
+
+// Sharing errors: another program has the file open for a moment (an
+// editor saving it, a virus scanner, a copy).
+bool IsHeldError(DWORD nError)
+{
+    return nError == ERROR_SHARING_VIOLATION || nError == ERROR_LOCK_VIOLATION;
+}
+
+}  // namespace
+
 bool CInputFile::Open(const std::string& path, std::string* pstrReason)
 {
+    // A device would be read (a serial port waits for ever), and a name
+    // that ends in a dot or a space would be shortened to another file's:
+    // such a name, which a folder can hold ("dir" lists it), is opened as
+    // it is written.
+    std::wstring wide = Widen(path, CP_ACP);
+    if (const std::string strDevice = WindowsDeviceName(wide); !strDevice.empty())
+        return FailWithReason(pstrReason, "names the Windows device " + strDevice + ", not a file");
+    if (EndsInDotOrSpace(wide))
+        wide = VerbatimForm(wide);
+
     // Looked at through Windows itself first, so that a reason is in its
     // words ("The system cannot find the file specified"), not the C
     // library's. A folder would open as an empty file; a named pipe would
-    // wait for a writer that may never come.
-    const HANDLE handle = ::CreateFileW(Widen(path, CP_ACP).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return FailWithReason(pstrReason, WindowsErrorText(::GetLastError()));
+    // wait for a writer that may never come. A file another program holds
+    // is tried again for two seconds, as outputs are.
+    constexpr DWORD kHeldRetryMilliseconds = 2000;
+    constexpr DWORD kRetryStep = 100;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (DWORD nWaited = 0;; nWaited += kRetryStep) {
+        handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            break;
+        const DWORD nError = ::GetLastError();
+        if (!IsHeldError(nError) || nWaited >= kHeldRetryMilliseconds)
+            return FailWithReason(pstrReason, WindowsErrorText(nError));
+        ::Sleep(kRetryStep);
+    }
     BY_HANDLE_FILE_INFORMATION info {};
     const bool bFolder =
         ::GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -152,8 +207,10 @@ bool CInputFile::Open(const std::string& path, std::string* pstrReason)
         return FailWithReason(pstrReason, "is a folder");
     if (nType == FILE_TYPE_PIPE)
         return FailWithReason(pstrReason, "is a named pipe, not a file");
+    if (nType != FILE_TYPE_DISK)
+        return FailWithReason(pstrReason, "is a device, not a file");
     ::SetLastError(0);
-    m_file.open(path, std::ios::in | std::ios::binary);
+    m_file.open(std::filesystem::path(wide), std::ios::in | std::ios::binary);
     if (m_file.is_open())
         return true;
     const DWORD nError = ::GetLastError();

@@ -17,8 +17,13 @@ inline bool IsTooltipLine(const CControlTemplate& control)
 // Note lines: Win32NoteLine.cpp.
 
 // The grey of disabled text, taken towards the text colour as far as it must
-// be to read at 4.5:1 on the dialog's face (high-contrast themes included).
-COLORREF QuietTextColour();
+// be to read at 4.5:1 on the dialog's face. In a high-contrast theme, which
+// keeps GrayText for what is disabled, the dialog's text colour itself
+// (ButtonText, the colour that goes with the face the lines stand on).
+COLORREF QuietTextColour(bool bHighContrast);
+
+// Whether a high-contrast theme is on (SPI_GETHIGHCONTRAST).
+bool IsHighContrast();
 
 // Makes the read-only edit hLine of a note line look and behave as one: its
 // text where a static line's would be, ending in "..." when too long while

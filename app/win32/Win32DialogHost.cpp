@@ -280,7 +280,7 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
             if (control.nID != nID || control.nKind != CONTROL_LNOTE)
                 continue;
             const auto hDC = reinterpret_cast<HDC>(wParam);
-            SetTextColor(hDC, QuietTextColour());
+            SetTextColor(hDC, QuietTextColour(IsHighContrast()));
             SetBkColor(hDC, GetSysColor(COLOR_BTNFACE));
             return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
         }

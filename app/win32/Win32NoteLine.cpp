@@ -104,11 +104,22 @@ LRESULT CALLBACK NoteLineProc(HWND hLine, UINT nMessage, WPARAM wParam, LPARAM l
 
 }  // namespace
 
-COLORREF QuietTextColour()
+bool IsHighContrast()
+{
+    HIGHCONTRASTW highContrast{};
+    highContrast.cbSize = sizeof highContrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof highContrast, &highContrast, 0)
+        && (highContrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+COLORREF QuietTextColour(bool bHighContrast)
 {
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
     const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    // A reason is no disabled text: a high-contrast theme gives it the text colour.
+    if (bHighContrast)
+        return text;
     for (int nStep = 0; nStep <= 20; ++nStep) {
         const auto mix = [&](BYTE a, BYTE b) { return static_cast<BYTE>(a + (b - a) * nStep / 20); };
         const COLORREF colour = RGB(mix(GetRValue(grey), GetRValue(text)), mix(GetGValue(grey), GetGValue(text)),

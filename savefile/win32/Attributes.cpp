@@ -13,3 +13,10 @@ void GiveEarlierAttributes(HANDLE newFile, const BY_HANDLE_FILE_INFORMATION& ear
     basic.CreationTime.HighPart = static_cast<LONG>(earlier.ftCreationTime.dwHighDateTime);
     WindowsCalls().pfnSetFileInformationByHandle(newFile, FileBasicInfo, &basic, sizeof basic);
 }
+
+void GiveNewFileAttributes(HANDLE newFile)
+{
+    FILE_BASIC_INFO basic {};  // times left 0 stay as they are
+    basic.FileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    WindowsCalls().pfnSetFileInformationByHandle(newFile, FileBasicInfo, &basic, sizeof basic);
+}

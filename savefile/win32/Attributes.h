@@ -9,3 +9,8 @@
 // Gives them to newFile, open for writing. What cannot be given is left:
 // the content is what matters.
 void GiveEarlierAttributes(HANDLE newFile, const BY_HANDLE_FILE_INFORMATION& earlier);
+
+// Gives a new file, open for writing, what a file made by a program has
+// (archive), in place of the hidden attribute of the temporary file it was
+// written as. What cannot be given is left.
+void GiveNewFileAttributes(HANDLE newFile);

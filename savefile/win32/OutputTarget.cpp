@@ -5,6 +5,7 @@
 #include "savefile/win32/WindowsCalls.h"
 #include "text/WideText.h"
 #include "text/WindowsErrorText.h"
+#include "text/WindowsFileName.h"
 
 namespace {
 
@@ -63,6 +64,16 @@ bool FindOutputTarget(const std::string& path, COutputTarget& target, std::strin
         return false;
     }
     const std::wstring wide = Widen(path, CP_ACP);
+    // Windows would send the content to a device, or write it under a
+    // shorter name than the one given.
+    if (const std::string strDevice = WindowsDeviceName(wide); !strDevice.empty()) {
+        strError = "names the Windows device " + strDevice + ", not a file: not written";
+        return false;
+    }
+    if (EndsInDotOrSpace(wide)) {
+        strError = "the name ends in a dot or a space, which Windows would drop: not written";
+        return false;
+    }
     DWORD nLength = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     std::wstring full(nLength, L'\0');
     nLength = nLength ? ::GetFullPathNameW(wide.c_str(), nLength, full.data(), nullptr) : 0;

@@ -26,7 +26,10 @@ struct COutputTarget {
 // strError, when it names nothing that could be written: an empty path, a
 // missing folder, a name that cannot be looked at. The reason is the
 // system's text alone ("The system cannot find the path specified"); the
-// caller names the path.
+// caller names the path. A name Windows takes for a device ("aux.FP", "NUL",
+// "com1.svg": "names the Windows device AUX, not a file: not written") or
+// would shorten ("dot.FP.", "plan.FP ") is refused; "\\.\NUL" and other
+// paths in the "\\.\" and "\\?\" forms are taken as they are written.
 bool FindOutputTarget(const std::string& path, COutputTarget& target, std::string& strError);
 
 // Whether the existing target can be opened for writing and, with bDelete,

@@ -129,6 +129,7 @@ void CPutInPlace::RemoveTemp(CTempFile& temp)
 
 CPutInPlace::Outcome CPutInPlace::Replace()
 {
+    RemoveLeftoverTempFiles(m_target.Folder());
     CTempFile temp;
     DWORD nError = 0;
     if (!temp.Create(m_target.Folder(), nError)) {
@@ -149,6 +150,8 @@ CPutInPlace::Outcome CPutInPlace::Replace()
         nError = ::GetLastError();
     if (nError == 0 && m_target.bExists)
         GiveEarlierAttributes(temp.Handle(), m_target.earlier);
+    else if (nError == 0)
+        GiveNewFileAttributes(temp.Handle());
     const DWORD nClose = temp.Close();
     if (nError == 0)
         nError = nClose;

@@ -106,7 +106,17 @@ TEST(ParseConvertArguments, HelpVersionAndMistakes)
 #ifdef _WIN32
         {"slash question mark", {"/?"}, CConvertArguments::HELP, ""},
         {"slash question mark after double dash is a path", {"--", "/?", "b.FP"}, CConvertArguments::CONVERT, ""},
+        // -d "C:\out dir\" p.pln as Windows splits it: the quote kept, the input taken in.
+        {"a folder that took in the input", {"-d", "C:\\out dir\" p.pln"}, CConvertArguments::USAGE_ERROR,
+         "the folder argument ends in \\\" (C:\\out dir\" p.pln): Windows reads a backslash before a closing "
+         "quote as a quote in the argument, and what followed as part of it; write the folder without its last "
+         "backslash (\"C:\\out dir\") or with two (\"C:\\out dir\\\\\")"},
+        {"a folder ending in a quote", {"--output-dir=C:\\out\"", "p.pln"}, CConvertArguments::USAGE_ERROR,
+         "the folder argument ends in \\\" (C:\\out\"): Windows reads a backslash before a closing quote as a "
+         "quote in the argument, and what followed as part of it; write the folder without its last backslash "
+         "(\"C:\\out\") or with two (\"C:\\out\\\\\")"},
 #else
+        {"a folder may hold a quote", {"-d", "out dir\" p", "a.fms"}, CConvertArguments::CONVERT, ""},
         {"slash question mark is a path", {"/?", "b.FP"}, CConvertArguments::CONVERT, ""},
 #endif
     };

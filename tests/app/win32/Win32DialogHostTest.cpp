@@ -26,6 +26,7 @@
 #include "TestFiles.h"
 #include "app/Contrast.h"
 #include "app/RoutemillDlg.h"
+#include "app/win32/Win32DialogControls.h"
 #include "app/win32/Win32DialogHost.h"
 #include "readers/DescribeRefusedInput.h"
 #include "res/DialogTemplate.h"
@@ -587,6 +588,34 @@ TEST(Win32DialogHost, NoteLinesReadWellInEveryTheme)
         }
         DeleteDC(hDC);
     });
+    SetSysColors(3, elements, saved);
+}
+
+// In a high-contrast theme GrayText is the colour of disabled controls: a
+// reason, which is not disabled, takes the dialog's text colour, also where
+// the grey would read well enough. (Wine cannot turn high contrast on: the
+// colour is asked for as the dialog asks for it when the theme is on.)
+TEST(Win32DialogHost, NoteLinesTakeTheTextColourInHighContrast)
+{
+    struct {
+        const char* pszName;
+        COLORREF face, grey, text;
+    } const rows[] = {
+        {"High Contrast Black", RGB(0, 0, 0), RGB(0x3f, 0xf2, 0x3f), RGB(0xff, 0xff, 0xff)},
+        {"High Contrast White", RGB(0xff, 0xff, 0xff), RGB(0x60, 0x00, 0x00), RGB(0, 0, 0)},
+        {"Aquatic", RGB(0x20, 0x20, 0x20), RGB(0xa6, 0xa6, 0xa6), RGB(0xff, 0xff, 0xff)},
+    };
+    const INT elements[] = {COLOR_BTNFACE, COLOR_GRAYTEXT, COLOR_BTNTEXT};
+    COLORREF saved[3];
+    for (size_t i = 0; i < 3; ++i)
+        saved[i] = GetSysColor(elements[i]);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        const COLORREF colours[] = {row.face, row.grey, row.text};
+        ASSERT_TRUE(SetSysColors(3, elements, colours));
+        EXPECT_EQ(QuietTextColour(true), row.text);
+        EXPECT_EQ(QuietTextColour(false), row.grey);
+    }
     SetSysColors(3, elements, saved);
 }
 

@@ -20,6 +20,7 @@
 #include "TestFiles.h"
 #include "WindowsFolder.h"
 #include "savefile/OutputFile.h"
+#include "savefile/win32/WindowsCalls.h"
 #include "text/WideText.h"
 #include "text/WindowsErrorText.h"
 
@@ -229,10 +230,90 @@ TEST(SaveOutputFileWin32, ReasonsSayTheCauseOnce)
     ::SetFileAttributesW(Widen(readOnly).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// The temporary file is hidden while it is written, the output it becomes is
+// not; temporary files of ours that a program ended by force left in the
+// folder go with the next save there, unless a running program holds one or
+// it was written to a moment ago (its writer may be putting it in place).
+TEST(SaveOutputFileWin32, TemporaryFilesHiddenAndLeftoversRemoved)
+{
+    CTempDir dir;
+    const std::wstring folder = Widen(dir.Path(""));
+    auto make = [&](const wchar_t* name, bool bOld, DWORD nShare = 0) {
+        const HANDLE handle = ::CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, nShare, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+        WriteAll(handle, "left over", 9);
+        if (bOld) {
+            FILETIME now;
+            ::GetSystemTimeAsFileTime(&now);
+            ULARGE_INTEGER time{{now.dwLowDateTime, now.dwHighDateTime}};
+            time.QuadPart -= 3600ULL * 10'000'000ULL;  // an hour ago
+            const FILETIME earlier{time.LowPart, time.HighPart};
+            EXPECT_TRUE(::SetFileTime(handle, nullptr, nullptr, &earlier));
+        }
+        return handle;
+    };
+    ::CloseHandle(make(L".routemill-AbCdE12345", true));
+    ::CloseHandle(make(L".routemill-0000000000", true));
+    const HANDLE running = make(L".routemill-Running123", true, FILE_SHARE_DELETE);  // a writer at work
+    ::CloseHandle(make(L".routemill-JustClosed", false));
+    ::CloseHandle(make(L".routemill-notours", true));
+    ::CloseHandle(make(L".routemill-AbCdE12345.FP", true));
+
+    CFakeWindowsCalls fake;
+    std::string strError;
+    ASSERT_TRUE(SaveOutputFile(dir.Path("plan.FP"), kNew, strError)) << strError;
+    bool bHidden = false;
+    for (const CCall& call : fake.calls)
+        if (call.kind == CallKind::kCreate && call.path.find(L"\\.routemill-") != std::wstring::npos
+            && !(call.nFlags & FILE_FLAG_DELETE_ON_CLOSE))
+            bHidden = (call.nFlags & FILE_ATTRIBUTE_HIDDEN) != 0;
+    EXPECT_TRUE(bHidden);
+    EXPECT_EQ(::GetFileAttributesW((folder + L"\\plan.FP").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadFileBytes(dir.Path("plan.FP")), kNew);
+    EXPECT_EQ(NamesIn(dir.Path("")),
+              (std::vector<std::wstring>{L".routemill-AbCdE12345.FP", L".routemill-JustClosed", L".routemill-Running123",
+                                         L".routemill-notours", L"plan.FP"}));
+    ::CloseHandle(running);
+}
+
+// A device named as one ("\\.\NUL") is written directly.
 TEST(SaveOutputFileWin32, Device)
 {
     std::string strError;
-    EXPECT_TRUE(SaveOutputFile("NUL", kNew, strError)) << strError;
+    EXPECT_TRUE(SaveOutputFile("\\\\.\\NUL", kNew, strError)) << strError;
+}
+
+// A name that Windows takes for a device would send the plan to a serial port
+// or nowhere with "Success!"; one it would shorten would be written under
+// another name. Both are refused, the device named, and nothing is made.
+TEST(SaveOutputFileWin32, NamesWindowsWouldChangeAreRefused)
+{
+    CTempDir dir;
+    const std::string kShortened = "the name ends in a dot or a space, which Windows would drop: not written";
+    struct Row {
+        std::string path;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {dir.Path("aux.FP"), "names the Windows device AUX, not a file: not written"},
+        {"AUX", "names the Windows device AUX, not a file: not written"},
+        {dir.Path("com1.FP"), "names the Windows device COM1, not a file: not written"},
+        {dir.Path("nul.fms"), "names the Windows device NUL, not a file: not written"},
+        {dir.Path("NUL .FP"), "names the Windows device NUL, not a file: not written"},
+        {"Con.", "names the Windows device CON, not a file: not written"},
+        {dir.Path("lpt\xC2\xB9.svg"), "names the Windows device LPT\xC2\xB9, not a file: not written"},
+        {dir.Path("dot.FP."), kShortened},
+        {dir.Path("space.FP "), kShortened},
+        {dir.Path("dots.FP. ."), kShortened},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::string strError;
+        EXPECT_FALSE(SaveOutputFile(row.path, kNew, strError));
+        EXPECT_EQ(strError, row.expected);
+    }
+    EXPECT_EQ(NamesIn(dir.Path("")), std::vector<std::wstring>{});
 }
 
 // Ctrl+C while the new content is written: the program ends, the temporary

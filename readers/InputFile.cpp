@@ -192,7 +192,7 @@ bool CInputFile::Open(const std::string& path, std::string* pstrReason)
 }
 #endif
 
-bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason)
+bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason, std::size_t nMaxBytes)
 {
     // Read into bytes itself, with room for all the stream says is left and
     // a little more, so that a file as long as it was when opened is read in
@@ -200,11 +200,13 @@ bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string*
     // can take a reader's padding where it lies.
     constexpr std::size_t kSpareRoom = 64;
     std::size_t nSize = bytes.size();
+    // Where reading stops at the latest.
+    const std::size_t nEnd = nMaxBytes < std::size_t(-1) - nSize ? nSize + nMaxBytes + 1 : std::size_t(-1);
     const std::streamsize nLeft = stream.rdbuf() ? stream.rdbuf()->in_avail() : 0;
     std::size_t nRoom = (nLeft > 0 ? static_cast<std::size_t>(nLeft) : 0) + kSpareRoom;
     errno = 0;
-    for (;;) {
-        bytes.resize(nSize + std::max(nRoom, kReadBlock));
+    while (nSize < nEnd) {
+        bytes.resize(nSize + std::min(std::max(nRoom, kReadBlock), nEnd - nSize));
         stream.read(bytes.data() + nSize, static_cast<std::streamsize>(bytes.size() - nSize));
         const auto nRead = static_cast<std::size_t>(stream.gcount());
         nSize += nRead;

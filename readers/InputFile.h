@@ -48,8 +48,11 @@ private:
 // does), with a little room to spare after it. It is read with
 // istream::read, so that a read error sets the stream's bad state (through a
 // stream buffer iterator it would escape as an exception); false, with
-// ReadErrorReason's text, then.
-bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason = nullptr);
+// ReadErrorReason's text, then. At most nMaxBytes + 1 bytes are appended, so
+// that a caller with a limit can tell a stream longer than it without
+// reading the rest.
+bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason = nullptr,
+                          std::size_t nMaxBytes = std::size_t(-1) - 1);
 
 // "read error", followed by the system's text for nError when that is not 0:
 // "read error: Input/output error".

@@ -18,6 +18,7 @@
 #include "readers/DetectInputKind.h"
 #include "readers/InputText.h"
 #include "readers/ReadFs9Plan.h"
+#include "readers/ReadFsxPlan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
 
@@ -102,6 +103,19 @@ TEST(InputText, ReadersRefuseALineOverOneMiBAndReadNoFurther)
         EXPECT_EQ(reason, row.reason);
         EXPECT_LT(made.Produced(), 4 * kMiB);
     }
+}
+
+// The FSX reader takes the whole document, but no more of a stream that does
+// not tell its size than the largest plan it reads.
+TEST(InputText, FsxReaderStopsAtItsLimit)
+{
+    CMadeStream made("<?xml version=\"1.0\"?>\n<SimBase.Document>\n<!--", "x\n", 256 * kMiB);
+    std::istream stream(&made);
+    CFlightPlan plan;
+    std::string reason;
+    EXPECT_FALSE(ReadFsxPlan(plan, stream, &reason));
+    EXPECT_EQ(reason, "the file is over 64 MiB long; no plan is that long");
+    EXPECT_LE(made.Produced(), kMaxFsxBytes + 2 * 65536);
 }
 
 // A 256 MiB UTF-16 file is detected from its head; the rest is neither read

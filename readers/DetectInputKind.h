@@ -12,8 +12,9 @@
 //   I (or A), then "3 VERSION", "3 Version", ...  -> INPUT_XPLANE
 //   I (or A), then "1100 Version" (any case)      -> INPUT_XPLANE11
 // Anything else, and a file that cannot be opened, gives INPUT_INVALID; never
-// INPUT_NONE. Lines are examined up to 1023 bytes each; the rest of the file
-// is not read. A file beginning with a UTF-16 byte-order mark is decoded as
+// INPUT_NONE. Lines are examined up to 1023 bytes each, and no more than the
+// first MiB of the file (a root element after more blank lines than that is
+// not looked for); the rest of the file is not read. A file beginning with a UTF-16 byte-order mark is decoded as
 // far as those lines need (see CInputText), and is INPUT_INVALID when that
 // part does not decode.
 InputKind DetectInputKind(std::string path);

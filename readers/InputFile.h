@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <istream>
 #include <memory>
@@ -41,6 +42,25 @@ private:
     std::unique_ptr<std::streambuf> m_pBuffer;
     std::istream m_stream{nullptr};
 #endif
+};
+
+// What is left of a stream, read through a flag that stops it: once bStop is
+// true, no further block is read and the stream reports a read error (its bad
+// state, errno ECANCELED), so that any reader stops within a block
+// (kReadBlock) of where it is. Positions (seekg, tellg) and in_avail are the
+// stream's. For a read on a worker that a newer one makes useless.
+class CStoppableInput {
+public:
+    CStoppableInput(std::istream& stream, const std::atomic<bool>& bStop);
+    ~CStoppableInput();
+    CStoppableInput(const CStoppableInput&) = delete;
+    CStoppableInput& operator=(const CStoppableInput&) = delete;
+
+    std::istream& Stream() { return m_stream; }
+
+private:
+    std::unique_ptr<std::streambuf> m_pBuffer;
+    std::istream m_stream{nullptr};
 };
 
 // Appends what is left of stream to bytes, read straight into them: in one

@@ -524,14 +524,16 @@ TEST(ReadFsxPlan, FileOverTheLimitIsRefusedFromItsSize)
         EXPECT_EQ(ReadFsxPlan(byPath, path, &reason), row.bRead);
         EXPECT_EQ(reason, expected);
 
-        CInputFile file;
-        ASSERT_TRUE(file.Open(path));
-        CFlightPlan fromStream;
-        reason.clear();
-        EXPECT_EQ(ReadFsxPlan(fromStream, file.Stream(), &reason), row.bRead);
-        EXPECT_EQ(reason, expected);
-        if (!row.bRead) {
-            EXPECT_EQ(file.Stream().tellg(), 0) << "nothing of the file was read";
+        {
+            CInputFile file;  // closed before the file is removed, as Windows wants
+            ASSERT_TRUE(file.Open(path));
+            CFlightPlan fromStream;
+            reason.clear();
+            EXPECT_EQ(ReadFsxPlan(fromStream, file.Stream(), &reason), row.bRead);
+            EXPECT_EQ(reason, expected);
+            if (!row.bRead) {
+                EXPECT_EQ(file.Stream().tellg(), 0) << "nothing of the file was read";
+            }
         }
         std::filesystem::remove(path);
     }

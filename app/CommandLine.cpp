@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "text/PathText.h"
+#include "text/TerminalText.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ CCommandLine ParseCommandLine(int argc, const char* const* argv, const CToolkitO
         const std::optional<CToolkitOptions::COption> option = pToolkit ? pToolkit->FindOption(arg) : std::nullopt;
         if (!option) {
             commandLine.nAction = CCommandLine::USAGE_ERROR;
-            commandLine.strError = "routemill: unknown option " + std::string(arg) + " (see routemill --help)\n";
+            commandLine.strError = "routemill: unknown option " + TerminalText(arg) + " (see routemill --help)\n";
             return commandLine;
         }
         if (!option->bValue)
@@ -97,7 +98,7 @@ CCommandLine ParseCommandLine(int argc, const char* const* argv, const CToolkitO
         }
         if (i + 1 >= argc) {
             commandLine.nAction = CCommandLine::USAGE_ERROR;
-            commandLine.strError = "routemill: option " + std::string(arg) + " needs a value\n";
+            commandLine.strError = "routemill: option " + TerminalText(arg) + " needs a value\n";
             return commandLine;
         }
         commandLine.toolkitValues.push_back({std::string(option->name), argv[++i]});

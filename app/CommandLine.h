@@ -55,7 +55,8 @@ struct CCommandLine {
     int nToolkitArgc = 0;      // how many of argv the toolkit is given: those before "--"
     std::string strInputFile;  // the first FILE, made absolute; empty: none given
     std::vector<CToolkitValue> toolkitValues;  // in the order given
-    std::string strError;      // USAGE_ERROR: the line to print, with its line end
+    std::string strError;      // USAGE_ERROR: the line to print, with its line end; the option
+                               // in it escaped as TerminalText escapes it
 };
 
 // Reads argv[1..argc-1], with the options of pToolkit (nullptr: none, every

@@ -101,13 +101,16 @@ CRouteRead DrawPlanPicture(std::shared_ptr<const CFlightPlan> pPlan, int nWidth,
 // A worker's job: strInputFile read as nKind with its picture, or why it
 // cannot be read. Nothing escapes it, so that a picture, or its absence, is
 // always handed back.
+// A read stopped by bStop gives nothing.
 CRouteRead ReadRoutePicture(InputKind nKind, const std::string& strInputFile, const CNavDataChoice& navData, int nWidth,
-                            int nHeight)
+                            int nHeight, const std::atomic<bool>& bStop)
 {
     try {
         auto pPlan = std::make_shared<CFlightPlan>();
         std::string strReason, strWarning;
-        if (!ReadFlightPlan(nKind, *pPlan, strInputFile, &strReason, &strWarning, &navData)) {
+        if (!ReadFlightPlan(nKind, *pPlan, strInputFile, &strReason, &strWarning, &navData, &bStop) || bStop) {
+            if (bStop)
+                return {};
             CRouteRead failed;
             failed.strReason = strReason.empty() ? std::string("the plan cannot be read") : strReason;
             return failed;
@@ -283,8 +286,10 @@ void CRoutemillDlg::SetInputFile(const std::string& strPath)
 
 void CRoutemillDlg::DrawInputRoute(bool bKeepShown)
 {
-    // Whatever an earlier read hands back is for another input now.
+    // Whatever an earlier read hands back is for another input now: it is
+    // stopped where it is.
     const unsigned nRead = ++*m_pRouteRead;
+    StopRouteRead();
     int nWidth = 0, nHeight = 0;
     if (!GetRoutePictureSize(nWidth, nHeight))
         return;
@@ -305,12 +310,16 @@ void CRoutemillDlg::DrawInputRoute(bool bKeepShown)
     });
     // The worker touches neither the dialog nor its members: it reads
     // copies and posts the picture, which the window's thread shows if it
-    // is still for the latest read.
+    // is still for the latest read. A read stopped (by a newer one, or as
+    // the window goes) posts nothing.
+    m_pStopRead = std::make_shared<std::atomic<bool>>(false);
     const auto read = [pHost = &Host(), pDlg = this, pRouteRead = std::weak_ptr<unsigned>(m_pRouteRead), nRead,
                        nKind = m_nInputKind, strInputFile = m_strInputFile, navData = m_navData, pPlan, nWidth,
-                       nHeight] {
+                       nHeight, pStop = m_pStopRead] {
         CRouteRead routeRead = pPlan ? DrawPlanPicture(pPlan, nWidth, nHeight)
-                                     : ReadRoutePicture(nKind, strInputFile, navData, nWidth, nHeight);
+                                     : ReadRoutePicture(nKind, strInputFile, navData, nWidth, nHeight, *pStop);
+        if (*pStop)
+            return;
         pHost->PostTask([pDlg, pRouteRead, nRead, routeRead = std::move(routeRead)]() mutable {
             const std::shared_ptr<unsigned> pLatest = pRouteRead.lock();
             if (!pLatest || *pLatest != nRead)
@@ -343,6 +352,7 @@ void CRoutemillDlg::OnSize(int nClientWidth, int nClientHeight)
 void CRoutemillDlg::DrawPlanRoute(std::shared_ptr<const CFlightPlan> pPlan, const std::string& strWarning)
 {
     ++*m_pRouteRead;
+    StopRouteRead();
     int nWidth = 0, nHeight = 0;
     if (!GetRoutePictureSize(nWidth, nHeight))
         return;
@@ -439,10 +449,17 @@ bool CRoutemillDlg::GetRoutePictureSize(int& nWidth, int& nHeight)
     return false;
 }
 
+void CRoutemillDlg::StopRouteRead()
+{
+    if (m_pStopRead)
+        *m_pStopRead = true;
+}
+
 void CRoutemillDlg::JoinRouteReads()
 {
     ++*m_pRouteRead;
-    m_routeReads.clear();  // each waits for its worker
+    StopRouteRead();
+    m_routeReads.clear();  // each waits for its worker, stopped where it was
 }
 
 void CRoutemillDlg::DetectInput()

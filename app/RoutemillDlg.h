@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <string>
@@ -30,7 +31,8 @@ struct CRoutePicture;
 // refused or unreadable input shows none. A large plan takes a while to read,
 // so the route is read and drawn on a worker thread while the window answers;
 // what it hands back is shown only if no other input was chosen (or
-// converted) meanwhile. Convert shows the route of the plan it has just read.
+// converted) meanwhile, and a newer choice, Convert or the window going
+// stops the read where it is. Convert shows the route of the plan it has just read.
 // The host paints the picture; a minimised window shows the window icon,
 // which the window system draws itself. A plan that cannot be read says why
 // under the picture as soon as the worker has tried.
@@ -152,7 +154,10 @@ private:
     void DescribeNavDataInUse();
     // The size to draw the route at; false when the template has no picture.
     bool GetRoutePictureSize(int& nWidth, int& nHeight);
-    // Waits for every worker; what they handed back will be dropped.
+    // Stops the latest worker's read (earlier ones were stopped before it
+    // started): it hands nothing back.
+    void StopRouteRead();
+    // Stops and waits for every worker; what they handed back will be dropped.
     void JoinRouteReads();
     void ClearResult();
     bool IsStaleOutput() const;
@@ -187,6 +192,7 @@ private:
     // pictures hold it weakly: one run after the dialog is gone is dropped too.
     std::shared_ptr<unsigned> m_pRouteRead;
     std::vector<std::future<void>> m_routeReads;  // workers not yet waited for
+    std::shared_ptr<std::atomic<bool>> m_pStopRead;  // stops the latest worker; null: none started
     int m_nRouteWidth = 0;   // the size the route was last drawn (or asked to be drawn) at
     int m_nRouteHeight = 0;
     std::shared_ptr<CBatch> m_pBatch;  // the batch running; null: none

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <istream>
+#include <optional>
 
 #include "convert/NavDataChoice.h"
 #include "model/FlightPlan.h"
@@ -56,10 +57,21 @@ bool PlaceAndTell(CFlightPlan& plan, const CNavDataChoice* pNavData, std::string
     return true;
 }
 
+bool IsStopped(const std::atomic<bool>* pStop)
+{
+    return pStop && pStop->load(std::memory_order_relaxed);
+}
+
+// A read that its flag stopped fails as stopped, whatever the reader said.
+bool FailIfStopped(bool bRead, const std::atomic<bool>* pStop, std::string* pstrReason)
+{
+    return IsStopped(pStop) ? FailWithReason(pstrReason, kReadStoppedText) : bRead;
+}
+
 }  // namespace
 
 bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan, std::string* pstrReason,
-                   std::string* pstrWarning, const CNavDataChoice* pNavData)
+                   std::string* pstrWarning, const CNavDataChoice* pNavData, const std::atomic<bool>* pStop)
 {
     if (pstrWarning)
         pstrWarning->clear();
@@ -67,7 +79,10 @@ bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlig
     CInputFile file;
     if (!file.Open(strInputFile, pstrReason))
         return false;
-    std::istream& stream = file.Stream();
+    std::optional<CStoppableInput> stoppable;
+    if (pStop)
+        stoppable.emplace(file.Stream(), *pStop);
+    std::istream& stream = stoppable ? stoppable->Stream() : file.Stream();
     nInputKind = DetectInputKind(stream);
     // Back to the start for the reader (or for saying why it is no plan).
     stream.clear();
@@ -77,18 +92,28 @@ bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlig
     if (nInputKind == INPUT_INVALID) {
         if (pstrReason)
             *pstrReason = DescribeRefusedInput(stream);
-        return false;
+        return FailIfStopped(false, pStop, pstrReason);
     }
-    return ReadPlanText(nInputKind, plan, stream, pstrReason, pstrWarning) &&
+    return FailIfStopped(ReadPlanText(nInputKind, plan, stream, pstrReason, pstrWarning), pStop, pstrReason) &&
            PlaceAndTell(plan, pNavData, pstrReason, pstrWarning);
 }
 
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile, std::string* pstrReason,
-                    std::string* pstrWarning, const CNavDataChoice* pNavData)
+                    std::string* pstrWarning, const CNavDataChoice* pNavData, const std::atomic<bool>* pStop)
 {
     if (pstrWarning)
         pstrWarning->clear();
     bool bRead = false;
+    if (pStop && nInputKind >= INPUT_FS9 && nInputKind <= INPUT_XPLANE11) {
+        // The same readers on the opened file, read through the flag.
+        CInputFile file;
+        if (!file.Open(strInputFile, pstrReason))
+            return false;
+        CStoppableInput stoppable(file.Stream(), *pStop);
+        bRead = FailIfStopped(ReadPlanText(nInputKind, plan, stoppable.Stream(), pstrReason, pstrWarning), pStop,
+                              pstrReason);
+        return bRead && PlaceAndTell(plan, pNavData, pstrReason, pstrWarning);
+    }
     switch (nInputKind) {
     case INPUT_FS9: bRead = ReadFs9Plan(plan, strInputFile, pstrReason); break;
     case INPUT_FSX: bRead = ReadFsxPlan(plan, strInputFile, pstrReason); break;

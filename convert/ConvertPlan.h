@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "model/InputKind.h"
@@ -24,9 +25,16 @@ enum ConvertResult {
 // coordinates (MSFS 2024) are placed from the navigation data *pNavData
 // chooses (nullptr: the data found on this computer), which fails the read
 // when a point cannot be placed; the warnings then say where they came from.
+// With pStop, the file is read only while *pStop is false: once another
+// thread sets it, the read stops within a block of the file (or before the
+// points are placed) and fails with kReadStoppedText; the plan must then be
+// discarded.
 bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& strInputFile,
                     std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
-                    const CNavDataChoice* pNavData = nullptr);
+                    const CNavDataChoice* pNavData = nullptr, const std::atomic<bool>* pStop = nullptr);
+
+// Why a read stopped by its flag failed.
+inline constexpr char kReadStoppedText[] = "the read was stopped";
 
 // Reads the plan in strInputFile from one opening of the file: its kind told
 // from its first lines (as DetectInputKind does) into nInputKind, then the
@@ -35,10 +43,10 @@ bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& 
 // False, with why in *pstrReason (when given), when the file cannot be
 // opened or is no plan (nInputKind INPUT_INVALID; the reason is
 // DescribeRefusedInput's), or when the reader fails. *pstrWarning and
-// *pNavData as for ReadFlightPlan: a plan is placed before it is given.
+// *pNavData and pStop as for ReadFlightPlan: a plan is placed before it is given.
 bool ReadInputPlan(const std::string& strInputFile, InputKind& nInputKind, CFlightPlan& plan,
                    std::string* pstrReason = nullptr, std::string* pstrWarning = nullptr,
-                   const CNavDataChoice* pNavData = nullptr);
+                   const CNavDataChoice* pNavData = nullptr, const std::atomic<bool>* pStop = nullptr);
 
 // "the plan has no waypoints, so the FP file holds no route".
 extern const char kNoRouteWarning[];

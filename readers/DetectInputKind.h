@@ -19,8 +19,9 @@
 // these only where the kinds above find none). A JSON object is an OFP when
 // "origin" and "navlog" are among its members; it is read until both are
 // found, the whole file when they are not. Anything else, and a file that cannot be opened, gives INPUT_INVALID; never
-// INPUT_NONE. Lines are examined up to 1023 bytes each; the rest of the file
-// is not read (but for JSON). A file beginning with a UTF-16 byte-order mark is decoded as
+// INPUT_NONE. Lines are examined up to 1023 bytes each, and no more than the
+// first MiB of the file (a root element after more blank lines than that is
+// not looked for); the rest of the file is not read (but for JSON). A file beginning with a UTF-16 byte-order mark is decoded as
 // far as those lines need (see CInputText), and is INPUT_INVALID when that
 // part does not decode.
 InputKind DetectInputKind(std::string path);

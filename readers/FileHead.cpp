@@ -8,6 +8,10 @@ std::string CFileHead::ReadRawLine()
     if (m_bEnd || m_bFailed)
         return line;
     for (;;) {
+        if (m_nTaken >= kMaxHeadBytes && m_nPending == std::char_traits<char>::eof()) {
+            m_bFailed = true;
+            break;
+        }
         const int ch = NextChar();
         if (ch == std::char_traits<char>::eof()) {
             m_bEnd = true;
@@ -42,8 +46,11 @@ int CFileHead::NextChar()
         return ch;
     }
     int ch = m_stream.get();
-    if (ch == '\r' && m_stream.peek() == '\n')
+    ++m_nTaken;
+    if (ch == '\r' && m_stream.peek() == '\n') {
         ch = m_stream.get();
+        ++m_nTaken;
+    }
     return ch;
 }
 

@@ -8,12 +8,14 @@
 // A file's first lines as detection reads them, one fixed-size line at a
 // time, never more of the file than the lines asked for (and the stream's
 // own block): a CR LF pair is one line end, and a line yields at most
-// kMaxHeadLine bytes. A longer line puts the reader into a failed state; the
-// end of the file sets the end mark; from either on, every read yields an
-// empty line.
+// kMaxHeadLine bytes. A longer line puts the reader into a failed state, and
+// so does reading on past kMaxHeadBytes of the file (blank lines without
+// end); the end of the file sets the end mark; from either on, every read
+// yields an empty line.
 class CFileHead {
 public:
     static constexpr std::size_t kMaxHeadLine = 1023;
+    static constexpr std::size_t kMaxHeadBytes = std::size_t(1) << 20;
 
     explicit CFileHead(std::istream& stream) : m_stream(stream) {}
 
@@ -40,6 +42,7 @@ private:
 
     std::istream& m_stream;
     int m_nPending = std::char_traits<char>::eof();
+    std::size_t m_nTaken = 0;  // bytes taken from the stream
     bool m_bEnd = false;
     bool m_bFailed = false;
 };

@@ -120,7 +120,62 @@ private:
 };
 #endif
 
+// Another stream's buffer read a block at a time, each only while the flag
+// is down.
+class CStoppableBuffer : public std::streambuf {
+public:
+    CStoppableBuffer(std::streambuf& source, const std::atomic<bool>& bStop)
+        : m_source(source), m_bStop(bStop), m_buffer(kReadBlock)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (m_bStop.load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            throw std::system_error(ECANCELED, std::generic_category());
+        }
+        const std::streamsize nRead = m_source.sgetn(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data() + std::max<std::streamsize>(nRead, 0));
+        return nRead > 0 ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+    }
+
+    std::streamsize showmanyc() override { return std::max<std::streamsize>(m_source.in_avail(), 0); }
+
+    pos_type seekoff(off_type nOffset, std::ios_base::seekdir nDir, std::ios_base::openmode nMode) override
+    {
+        if (nDir == std::ios_base::cur)
+            nOffset -= egptr() - gptr();  // held here, not yet taken
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+        return m_source.pubseekoff(nOffset, nDir, nMode);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode nMode) override
+    {
+        setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
+        return m_source.pubseekpos(position, nMode);
+    }
+
+private:
+    std::streambuf& m_source;
+    const std::atomic<bool>& m_bStop;
+    std::vector<char> m_buffer;
+};
+
 }  // namespace
+
+CStoppableInput::CStoppableInput(std::istream& stream, const std::atomic<bool>& bStop)
+{
+    if (stream.rdbuf())
+        m_pBuffer = std::make_unique<CStoppableBuffer>(*stream.rdbuf(), bStop);
+    m_stream.rdbuf(m_pBuffer.get());
+    m_stream.clear(m_pBuffer ? stream.rdstate() : std::ios::badbit);
+}
+
+CStoppableInput::~CStoppableInput() = default;
 
 CInputFile::CInputFile() = default;
 CInputFile::~CInputFile() = default;
@@ -249,7 +304,7 @@ bool CInputFile::Open(const std::string& path, std::string* pstrReason)
 }
 #endif
 
-bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason)
+bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason, std::size_t nMaxBytes)
 {
     // Read into bytes itself, with room for all the stream says is left and
     // a little more, so that a file as long as it was when opened is read in
@@ -257,11 +312,13 @@ bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string*
     // can take a reader's padding where it lies.
     constexpr std::size_t kSpareRoom = 64;
     std::size_t nSize = bytes.size();
+    // Where reading stops at the latest.
+    const std::size_t nEnd = nMaxBytes < std::size_t(-1) - nSize ? nSize + nMaxBytes + 1 : std::size_t(-1);
     const std::streamsize nLeft = stream.rdbuf() ? stream.rdbuf()->in_avail() : 0;
     std::size_t nRoom = (nLeft > 0 ? static_cast<std::size_t>(nLeft) : 0) + kSpareRoom;
     errno = 0;
-    for (;;) {
-        bytes.resize(nSize + std::max(nRoom, kReadBlock));
+    while (nSize < nEnd) {
+        bytes.resize(nSize + std::min(std::max(nRoom, kReadBlock), nEnd - nSize));
         stream.read(bytes.data() + nSize, static_cast<std::streamsize>(bytes.size() - nSize));
         const auto nRead = static_cast<std::size_t>(stream.gcount());
         nSize += nRead;

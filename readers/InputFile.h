@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <istream>
 #include <memory>
@@ -43,13 +44,35 @@ private:
 #endif
 };
 
+// What is left of a stream, read through a flag that stops it: once bStop is
+// true, no further block is read and the stream reports a read error (its bad
+// state, errno ECANCELED), so that any reader stops within a block
+// (kReadBlock) of where it is. Positions (seekg, tellg) and in_avail are the
+// stream's. For a read on a worker that a newer one makes useless.
+class CStoppableInput {
+public:
+    CStoppableInput(std::istream& stream, const std::atomic<bool>& bStop);
+    ~CStoppableInput();
+    CStoppableInput(const CStoppableInput&) = delete;
+    CStoppableInput& operator=(const CStoppableInput&) = delete;
+
+    std::istream& Stream() { return m_stream; }
+
+private:
+    std::unique_ptr<std::streambuf> m_pBuffer;
+    std::istream m_stream{nullptr};
+};
+
 // Appends what is left of stream to bytes, read straight into them: in one
 // piece when the stream knows how much is left (in_avail, as a CInputFile
 // does), with a little room to spare after it. It is read with
 // istream::read, so that a read error sets the stream's bad state (through a
 // stream buffer iterator it would escape as an exception); false, with
-// ReadErrorReason's text, then.
-bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason = nullptr);
+// ReadErrorReason's text, then. At most nMaxBytes + 1 bytes are appended, so
+// that a caller with a limit can tell a stream longer than it without
+// reading the rest.
+bool AppendRemainingBytes(std::istream& stream, std::string& bytes, std::string* pstrReason = nullptr,
+                          std::size_t nMaxBytes = std::size_t(-1) - 1);
 
 // "read error", followed by the system's text for nError when that is not 0:
 // "read error: Input/output error".

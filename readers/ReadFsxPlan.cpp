@@ -12,6 +12,7 @@
 #include "model/TextFields.h"
 #include "readers/ControlCharacterProblem.h"
 #include "readers/InputFile.h"
+#include "readers/InputText.h"
 #include "readers/Reason.h"
 #include "readers/Utf16Text.h"
 #include "readers/XmlNesting.h"
@@ -20,6 +21,22 @@
 namespace {
 
 constexpr std::size_t kParsePadding = 8;
+
+// The reason for a file over kMaxFsxBytes.
+const char kTooLargeText[] = "the file is over 64 MiB long; no plan is that long";
+
+// The bytes of an FSX plan from what is left of stream, refused before they
+// are read when the stream says there are more than kMaxFsxBytes (a file
+// tells its size), and once more than that have come otherwise.
+bool ReadFsxBytes(std::istream& stream, std::string& bytes, std::string* pstrReason)
+{
+    const std::streamsize nLeft = stream.rdbuf() ? stream.rdbuf()->in_avail() : 0;
+    if (nLeft > 0 && static_cast<std::size_t>(nLeft) > kMaxFsxBytes)
+        return FailWithReason(pstrReason, kTooLargeText);
+    if (!AppendRemainingBytes(stream, bytes, pstrReason, kMaxFsxBytes))
+        return false;
+    return bytes.size() <= kMaxFsxBytes || FailWithReason(pstrReason, kTooLargeText);
+}
 
 // The value of a node's first child node: the text of an element holding only
 // character data. Empty when there is no child. Taken as a C string: a
@@ -347,11 +364,22 @@ bool ReadFsxText(CFlightPlan& plan, std::string bytes, std::string* pstrReason)
     }
     // What TinyXML's file loading does, done here in place: the text ends at
     // the first NUL, and CR LF and a lone CR become LF.
+    // A line longer than kMaxLineBytes is refused, as the other readers do.
     std::size_t nText = 0;
+    std::size_t nLine = 1;
+    std::size_t nLineStart = 0;
     for (std::size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
             continue;
-        bytes[nText++] = bytes[i] == '\r' ? '\n' : bytes[i];
+        const char ch = bytes[i] == '\r' ? '\n' : bytes[i];
+        bytes[nText++] = ch;
+        if (ch == '\n') {
+            ++nLine;
+            nLineStart = nText;
+        } else if (nText - nLineStart > kMaxLineBytes) {
+            return FailWithReason(pstrReason, "line " + std::to_string(nLine) +
+                                                  " is over 1 MiB long; no plan has lines that long");
+        }
     }
     bytes.resize(nText);
     // TinyXML parses an element inside the call for its parent: a
@@ -386,7 +414,7 @@ bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
         std::string bytes;
         {
             CInputFile file;
-            if (!file.Open(path, pstrReason) || !AppendRemainingBytes(file.Stream(), bytes, pstrReason))
+            if (!file.Open(path, pstrReason) || !ReadFsxBytes(file.Stream(), bytes, pstrReason))
                 return false;
         }
         return ReadFsxText(plan, std::move(bytes), pstrReason);
@@ -399,7 +427,7 @@ bool ReadFsxPlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReaso
 {
     try {
         std::string bytes;
-        return AppendRemainingBytes(stream, bytes, pstrReason) && ReadFsxText(plan, std::move(bytes), pstrReason);
+        return ReadFsxBytes(stream, bytes, pstrReason) && ReadFsxText(plan, std::move(bytes), pstrReason);
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge document
     }

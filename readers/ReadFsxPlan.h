@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 
 class CFlightPlan;
+
+// The largest FSX plan file read.
+constexpr std::size_t kMaxFsxBytes = std::size_t(64) << 20;
 
 // Reads an FSX plan with TinyXML:
 //   <SimBase.Document ...><FlightPlan.FlightPlan>
@@ -22,8 +26,13 @@ class CFlightPlan;
 //   line 21: waypoint 1 (NEKLO) has no coordinates: plans saved for MSFS 2024
 //   leave them out; save or export the plan for MSFS 2020, FSX or X-Plane, ...
 // A reason never changes what is read.
+// A file over kMaxFsxBytes is refused before it is read ("the file is over
+// 64 MiB long; no plan is that long"; a plan of 100,000 waypoints is 16 MB),
+// and a line over 1 MiB as the other readers refuse it:
+//   line 3 is over 1 MiB long; no plan has lines that long
 bool ReadFsxPlan(CFlightPlan& plan, std::string path, std::string* pstrReason = nullptr);
-// The same from what is left of stream.
+// The same from what is left of stream; one that does not tell how much is
+// left is read no further than kMaxFsxBytes and one byte.
 bool ReadFsxPlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason = nullptr);
 
 // The same from the bytes of a file (for tests and fuzzing).

@@ -23,13 +23,15 @@ using GeographicLib::GeodesicLine;
 
 constexpr double kMetresPerNauticalMile = 1852.0;
 
-// A spike: both of a waypoint's legs at least this long, and this many times
-// the plan's median leg, while its neighbours lie within a fifth of the
-// shorter leg of each other. A lost sign moves a fix by thousands of
-// kilometres; an out-and-return glider task turns a few hundred out.
+// A spike: both of a waypoint's legs at least this long, while its
+// neighbours lie within a tenth of the shorter leg of each other, and the
+// point with the sign of its latitude or longitude turned lies within that
+// tenth of both of them; judged from the three points alone, so that a plan
+// of three is covered. A lost sign moves a fix by thousands of kilometres;
+// an out-and-return glider task turns a few hundred out, and a flight out
+// to a far airport and back turns nowhere near a mirror of its start.
 constexpr double kSpikeLegMetres = 500'000.0;
-constexpr double kSpikeMedianFactor = 10.0;
-constexpr double kSpikeNeighbourShare = 0.2;
+constexpr double kSpikeNeighbourShare = 0.1;
 
 // The smallest stretch of the earth a picture shows: one point, or a few
 // close together, still get some land around them.
@@ -112,25 +114,20 @@ struct CFoundPoint {
 
 void FindSpikes(CMeasuredRoute& route, std::vector<CFoundPoint>& spikes)
 {
-    std::vector<double> nonzero;
-    for (double dLeg : route.legs) {
-        if (dLeg > 0.0)
-            nonzero.push_back(dLeg);
-    }
-    if (nonzero.empty())
-        return;
-    // The lower median, so that in a short plan a spike's own two legs do
-    // not make it the norm.
-    const auto middle = nonzero.begin() + (nonzero.size() - 1) / 2;
-    std::nth_element(nonzero.begin(), middle, nonzero.end());
-    const double dLongLeg = std::max(kSpikeLegMetres, kSpikeMedianFactor * *middle);
-
     for (std::size_t i = 1; i + 1 < route.points.size(); ++i) {
         const double dShorter = std::min(route.legs[i - 1], route.legs[i]);
-        if (dShorter < dLongLeg)
+        if (dShorter < kSpikeLegMetres)
             continue;
         const double dNeighbours = Distance(route.points[i - 1], route.points[i + 1]);
-        if (dNeighbours > kSpikeNeighbourShare * dShorter)
+        const double dNear = kSpikeNeighbourShare * dShorter;
+        if (dNeighbours > dNear)
+            continue;
+        const CUsablePoint& point = route.points[i];
+        const auto nearBoth = [&](const CUsablePoint& turned) {
+            return Distance(turned, route.points[i - 1]) <= dNear && Distance(turned, route.points[i + 1]) <= dNear;
+        };
+        if (!nearBoth({point.nWaypoint, -point.dLatitude, point.dLongitude}) &&
+            !nearBoth({point.nWaypoint, point.dLatitude, -point.dLongitude}))
             continue;
         spikes.push_back({FINDING_SPIKE, route.points[i].nWaypoint, dShorter, dNeighbours});
     }

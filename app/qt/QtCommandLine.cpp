@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "text/TerminalText.h"
+
 namespace {
 
 // Options Qt takes from the command line itself (QGuiApplication,
@@ -103,14 +105,14 @@ std::string NoDisplayMessage(const std::string& strDisplayArgument, const char* 
 
     std::string strNames;
     if (!strDisplayArgument.empty()) {
-        strNames = strDisplayArgument;
+        strNames = TerminalText(strDisplayArgument);
     } else {
         for (const char* pszName : {pszDisplay, pszWaylandDisplay}) {
             if (!pszName || !*pszName)
                 continue;
             if (!strNames.empty())
                 strNames += " or ";
-            strNames += pszName;
+            strNames += TerminalText(pszName);
         }
     }
     if (strNames.empty())

@@ -32,6 +32,6 @@ bool ReportsDisplayConnectionFailure(std::string_view category, std::string_view
 
 // The line printed when no display can be reached, naming what was tried:
 // display (-display), or else the DISPLAY and WAYLAND_DISPLAY values
-// (nullptr or empty when not set).
+// (nullptr or empty when not set), each escaped as TerminalText escapes it.
 std::string NoDisplayMessage(const std::string& strDisplayArgument, const char* pszDisplay,
                              const char* pszWaylandDisplay);

@@ -7,6 +7,27 @@
 #include <QMessageLogger>
 
 #include "app/qt/QtCommandLine.h"
+#include "text/TerminalText.h"
+
+namespace {
+
+// A message of Qt's as printed on a terminal: each of its lines escaped as
+// TerminalText escapes it, the line ends kept.
+std::string MessageText(const QString& message)
+{
+    const std::string strMessage = message.toStdString();
+    std::string strText;
+    for (std::size_t nStart = 0;;) {
+        const std::size_t nEnd = strMessage.find('\n', nStart);
+        strText += TerminalText(std::string_view(strMessage).substr(nStart, nEnd - nStart));
+        if (nEnd == std::string::npos)
+            return strText;
+        strText += '\n';
+        nStart = nEnd + 1;
+    }
+}
+
+}  // namespace
 
 CToolkitStart::CToolkitStart(std::string strNoDisplay, int nExitStatus)
     : m_strNoDisplay(std::move(strNoDisplay)), m_nExitStatus(nExitStatus)
@@ -22,11 +43,12 @@ CToolkitStart::~CToolkitStart()
     for (const CHeld& held : m_held) {
         const QMessageLogger logger(held.file.constData(), held.nLine, held.function.constData(),
                                     held.category.constData());
+        const std::string strMessage = MessageText(held.message);
         switch (held.type) {
-        case QtDebugMsg: logger.debug("%s", qUtf8Printable(held.message)); break;
-        case QtInfoMsg: logger.info("%s", qUtf8Printable(held.message)); break;
-        case QtWarningMsg: logger.warning("%s", qUtf8Printable(held.message)); break;
-        default: logger.critical("%s", qUtf8Printable(held.message)); break;
+        case QtDebugMsg: logger.debug("%s", strMessage.c_str()); break;
+        case QtInfoMsg: logger.info("%s", strMessage.c_str()); break;
+        case QtWarningMsg: logger.warning("%s", strMessage.c_str()); break;
+        default: logger.critical("%s", strMessage.c_str()); break;
         }
     }
 }
@@ -48,9 +70,9 @@ void CToolkitStart::Handle(QtMsgType type, const QMessageLogContext& context, co
         for (const CHeld& held : self.m_held) {
             const QMessageLogContext heldContext(held.file.constData(), held.nLine, held.function.constData(),
                                                  held.category.constData());
-            self.m_previous(held.type, heldContext, held.message);
+            self.m_previous(held.type, heldContext, QString::fromStdString(MessageText(held.message)));
         }
-        self.m_previous(type, context, message);
+        self.m_previous(type, context, QString::fromStdString(MessageText(message)));
     }
     std::fflush(stderr);
     std::_Exit(self.m_nExitStatus);

@@ -11,7 +11,8 @@
 // is constructed until just after). Qt reports a failure there as a fatal
 // message and aborts; instead the program exits with nExitStatus, after the
 // one line strNoDisplay when the connection to the display failed, and after
-// Qt's own messages otherwise (a platform plugin missing or unusable). Qt's
+// Qt's own messages otherwise (a platform plugin missing or unusable), each
+// escaped as TerminalText escapes it (they may quote DISPLAY). Qt's
 // other messages meanwhile are held back and passed on, when this object
 // ends, once the start went well. One at a time.
 class CToolkitStart {

@@ -98,6 +98,11 @@ TEST(ParseCommandLine, HelpVersionAndWrongOptions)
          "routemill: unknown option -x (see routemill --help)\n"},
         {"single-dash version is not ours", {"-version"}, CCommandLine::USAGE_ERROR,
          "routemill: unknown option -version (see routemill --help)\n"},
+        // Printed on a terminal: no option may clear the screen or retitle it.
+        {"an unknown option is escaped", {"--\x1B[2J"}, CCommandLine::USAGE_ERROR,
+         "routemill: unknown option --\\x1B[2J (see routemill --help)\n"},
+        {"an option of bytes that are not UTF-8 is escaped", {"-\xFF\x1B]0;x\x07"}, CCommandLine::USAGE_ERROR,
+         "routemill: unknown option -\\xFF\\x1B]0;x\\x07 (see routemill --help)\n"},
         {"joined value where qt takes none", {"-platform=offscreen"}, CCommandLine::USAGE_ERROR,
          "routemill: unknown option -platform=offscreen (see routemill --help)\n"},
         // Without a toolkit (the Win32 dialog) a toolkit's option is unknown.

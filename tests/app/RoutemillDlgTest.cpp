@@ -289,19 +289,28 @@ TEST_F(DrawInputRoute, NewerChoiceWinsOverAnOlderSlowerRead)
     EXPECT_EQ(Shown(IDC_ROUTE_SUMMARY), "");
 }
 
+namespace {
+
+// An X-Plane plan of nWaypoints, a few MB: it takes the worker a while.
+std::string WriteLargePlan(const CTempDir& dir, const char* pszName, int nWaypoints = 100000)
+{
+    const std::string input = dir.Path(pszName);
+    std::string text = "I\n3 version\n1\n" + std::to_string(nWaypoints) + "\n";
+    for (int i = 0; i < nWaypoints; ++i)
+        text += (i == 0 || i == nWaypoints - 1 ? "1 APT" : "11 WPT") + std::to_string(i) + " 0 47.165833 -122.452500\n";
+    WriteFileBytes(input, text);
+    return input;
+}
+
+}  // namespace
+
 // The window goes, or the dialog object does, while a large plan is read:
-// the dialog waits for its worker first, so that nothing reaches a host that
-// is gone, and what the worker handed back does nothing when run late.
+// the dialog stops its worker and waits for it, so that nothing reaches a
+// host that is gone; the stopped worker hands nothing back.
 TEST(DrawInputRouteWhileClosing, WaitsForTheWorkerAndDropsItsPicture)
 {
     CTempDir dir;
-    const std::string input = dir.Path("large.fms");
-    {
-        std::string text = "I\n3 version\n1\n100000\n";
-        for (int i = 0; i < 100000; ++i)
-            text += (i == 0 || i == 99999 ? "1 APT" : "11 WPT") + std::to_string(i) + " 0 47.165833 -122.452500\n";
-        WriteFileBytes(input, text);
-    }
+    const std::string input = WriteLargePlan(dir, "large.fms");
     for (const bool bWindowGoesFirst : {true, false}) {
         SCOPED_TRACE(bWindowGoesFirst ? "window goes first" : "dialog object goes first");
         CFakeDialogHost host;
@@ -317,10 +326,32 @@ TEST(DrawInputRouteWhileClosing, WaitsForTheWorkerAndDropsItsPicture)
         } else {
             pDlg.reset();
         }
-        EXPECT_EQ(host.PostedTasks(), 1u);  // the worker has finished
-        ASSERT_TRUE(host.RunPostedTask());
+        EXPECT_EQ(host.PostedTasks(), 0u);  // the worker has ended, stopped
         EXPECT_EQ(host.m_nPicturesSet, 1);
     }
+}
+
+// Each choice of a large plan stops the read of the one before: only the
+// latest hands its picture back, and the window waits for no full read as it goes.
+TEST_F(DrawInputRoute, NewerChoiceStopsTheOlderRead)
+{
+    const std::string large = WriteLargePlan(m_dir, "large.fms");
+    const std::string other = WriteLargePlan(m_dir, "other.fms");
+    for (int i = 0; i < 3; ++i)
+        m_dlg.OnDropFiles(i % 2 ? other : large);
+    m_dlg.OnDropFiles(SamplePath("KSEA-KPDX.fms"));
+    ASSERT_TRUE(m_host.RunPostedTask());
+    ASSERT_TRUE(m_host.m_pictures[IDC_ROUTE_PICTURE].has_value());
+    EXPECT_EQ(m_host.m_pictures[IDC_ROUTE_PICTURE]->marks.front().strLabel, "KSEA");
+
+    // Convert reads the plan itself: the worker still reading is stopped.
+    m_dlg.OnDropFiles(large);
+    ChooseOutput(m_dir.Path("large.FP"));
+    m_dlg.OnBnClickedConvert();
+    EXPECT_EQ(Shown(IDC_RESULT), kSuccess);
+    m_dlg.OnCommand(IDCANCEL);
+    m_dlg.AttachHost(nullptr);
+    EXPECT_EQ(m_host.PostedTasks(), 0u) << "a stopped read handed its picture back";
 }
 
 TEST_F(OnInitDialog, ShowsNoInputStatusAndEmptyLines)

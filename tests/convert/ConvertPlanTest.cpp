@@ -291,3 +291,53 @@ TEST(LeftOutWarning, ListsWhatIsLeftOut)
 }
 
 }  // namespace
+
+namespace {
+
+// A read given a stop flag: read as without one while it is down, stopped
+// before a block of the file is read once it is up, by both calls.
+TEST(ReadFlightPlan, StopsWhenItsFlagIsUp)
+{
+    const struct {
+        const char* sample;
+        InputKind nKind;
+    } rows[] = {
+        {"EGLL-LFPG.pln", INPUT_FS9},
+        {"KSEA-KPDX-fsx.pln", INPUT_FSX},
+        {"KSEA-KPDX.fms", INPUT_XPLANE},
+        {"KSEA-KPDX-xp11.fms", INPUT_XPLANE11},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sample);
+        const std::string path = SamplePath(row.sample);
+        CFlightPlan unstopped;
+        ASSERT_TRUE(ReadFlightPlan(row.nKind, unstopped, path));
+        for (const bool bStop : {false, true}) {
+            SCOPED_TRACE(bStop ? "flag up" : "flag down");
+            const std::atomic<bool> flag{bStop};
+            CFlightPlan plan;
+            std::string reason;
+            EXPECT_EQ(ReadFlightPlan(row.nKind, plan, path, &reason, nullptr, nullptr, &flag), !bStop);
+            EXPECT_EQ(reason, bStop ? kReadStoppedText : "");
+            if (!bStop) {
+                EXPECT_EQ(plan.m_waypoints.size(), unstopped.m_waypoints.size());
+            }
+
+            InputKind nKind = INPUT_NONE;
+            CFlightPlan detected;
+            reason.clear();
+            EXPECT_EQ(ReadInputPlan(path, nKind, detected, &reason, nullptr, nullptr, &flag), !bStop);
+            EXPECT_EQ(reason, bStop ? kReadStoppedText : "");
+        }
+    }
+    // What is not read keeps its reason.
+    const std::atomic<bool> flag{false};
+    std::string reason, expected;
+    CFlightPlan plan;
+    EXPECT_FALSE(ReadFlightPlan(INPUT_FS9, plan, "/no/such/plan.pln", &expected));
+    EXPECT_FALSE(ReadFlightPlan(INPUT_FS9, plan, "/no/such/plan.pln", &reason, nullptr, nullptr, &flag));
+    EXPECT_EQ(reason, expected);
+    EXPECT_FALSE(reason.empty());
+}
+
+}  // namespace

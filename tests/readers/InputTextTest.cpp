@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <sstream>
 #include <istream>
@@ -16,8 +17,10 @@
 #include "Utf16Text.h"
 #include "model/FlightPlan.h"
 #include "readers/DetectInputKind.h"
+#include "readers/InputFile.h"
 #include "readers/InputText.h"
 #include "readers/ReadFs9Plan.h"
+#include "readers/ReadFsxPlan.h"
 #include "readers/ReadXPlane11Plan.h"
 #include "readers/ReadXPlanePlan.h"
 
@@ -61,6 +64,29 @@ private:
 
 using StreamReader = std::function<bool(CFlightPlan&, std::istream&, std::string*)>;
 
+// A made stream that raises a flag once it has made nStopAt bytes, as
+// another thread would while the read goes on.
+class CStoppingStream : public CMadeStream {
+public:
+    CStoppingStream(std::string head, std::string filler, std::size_t nSize, std::size_t nStopAt)
+        : CMadeStream(std::move(head), std::move(filler), nSize), m_nStopAt(nStopAt)
+    {
+    }
+
+    std::atomic<bool> m_bStop{false};
+
+protected:
+    int_type underflow() override
+    {
+        if (Produced() >= m_nStopAt)
+            m_bStop = true;
+        return CMadeStream::underflow();
+    }
+
+private:
+    std::size_t m_nStopAt;
+};
+
 TEST(InputText, ReadersRefuseALineOverOneMiBAndReadNoFurther)
 {
     const StreamReader fs9 = [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
@@ -102,6 +128,109 @@ TEST(InputText, ReadersRefuseALineOverOneMiBAndReadNoFurther)
         EXPECT_EQ(reason, row.reason);
         EXPECT_LT(made.Produced(), 4 * kMiB);
     }
+}
+
+// The FSX reader takes the whole document, but no more of a stream that does
+// not tell its size than the largest plan it reads.
+TEST(InputText, FsxReaderStopsAtItsLimit)
+{
+    CMadeStream made("<?xml version=\"1.0\"?>\n<SimBase.Document>\n<!--", "x\n", 256 * kMiB);
+    std::istream stream(&made);
+    CFlightPlan plan;
+    std::string reason;
+    EXPECT_FALSE(ReadFsxPlan(plan, stream, &reason));
+    EXPECT_EQ(reason, "the file is over 64 MiB long; no plan is that long");
+    EXPECT_LE(made.Produced(), kMaxFsxBytes + 2 * 65536);
+}
+
+// A read through a stop flag ends within a block of where the flag was
+// raised, with a read error, whichever reader reads.
+TEST(InputText, ReadersStopWhenTheFlagIsRaised)
+{
+    const struct {
+        const char* name;
+        StreamReader read;
+        std::string head;
+        std::string filler;
+    } rows[] = {
+        {"FS9", [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+             return ReadFs9Plan(plan, stream, pstrReason);
+         }, "[flightplan]\r\n", "title=x\r\n"},
+        {"FS9 in UTF-16", [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+             return ReadFs9Plan(plan, stream, pstrReason);
+         }, Utf16("[flightplan]\r\n"), Utf16("title=x\r\n", false, false)},
+        {"FSX", [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+             return ReadFsxPlan(plan, stream, pstrReason);
+         }, "<?xml version=\"1.0\"?>\n<SimBase.Document>\n", "<!-- x -->\n"},
+        {"X-Plane", [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+             return ReadXPlanePlan(plan, stream, pstrReason);
+         }, "I\n3 version\n1\n5\n", "11 SEA 0 1 2\n"},
+        {"X-Plane 11/12", [](CFlightPlan& plan, std::istream& stream, std::string* pstrReason) {
+             return ReadXPlane11Plan(plan, stream, pstrReason);
+         }, "I\n1100 Version\nCYCLE 2312\n", "\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CStoppingStream made(row.head, row.filler, 256 * kMiB, kMiB);
+        std::istream source(&made);
+        CStoppableInput stoppable(source, made.m_bStop);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_FALSE(row.read(plan, stoppable.Stream(), &reason));
+        EXPECT_EQ(reason.rfind("read error", 0), 0u) << reason;
+        EXPECT_LT(made.Produced(), kMiB + 3 * 65536);
+    }
+}
+
+// A flag raised before the read stops it before its first block, and one
+// never raised changes nothing: the stream keeps its place and its size.
+TEST(InputText, StoppableInputIsTheStreamItReads)
+{
+    std::istringstream source("[flightplan]\r\ndeparture_id=KSEA, N47* 26.99', W122* 18.71', +000433.00\r\n");
+    std::atomic<bool> bStop{false};
+    CStoppableInput stoppable(source, bStop);
+    EXPECT_GT(stoppable.Stream().rdbuf()->in_avail(), 0);
+    std::string line;
+    ASSERT_TRUE(std::getline(stoppable.Stream(), line));
+    EXPECT_EQ(line, "[flightplan]\r");
+    EXPECT_EQ(stoppable.Stream().tellg(), 14);
+    ASSERT_TRUE(stoppable.Stream().seekg(0));
+    CFlightPlan plan;
+    EXPECT_TRUE(ReadFs9Plan(plan, stoppable.Stream()));
+    EXPECT_EQ(plan.m_strDeparture, "KSEA");
+
+    std::istringstream again("[flightplan]\r\n");
+    std::atomic<bool> bStopped{true};
+    CStoppableInput stopped(again, bStopped);
+    std::string reason;
+    EXPECT_FALSE(ReadFs9Plan(plan, stopped.Stream(), &reason));
+    EXPECT_EQ(reason.rfind("read error", 0), 0u) << reason;
+}
+
+// Detection looks at a bounded head: blank lines without end after an XML
+// declaration are no plan, found so after the first MiB.
+TEST(InputText, DetectionReadsABoundedHead)
+{
+    const struct {
+        const char* name;
+        std::string head;
+        std::string filler;
+    } rows[] = {
+        {"LF", "<?xml version=\"1.0\"?>\n", "\n"},
+        {"CR LF", "<?xml version=\"1.0\"?>\r\n", "\r\n"},
+        {"UTF-16", Utf16("<?xml version=\"1.0\"?>\r\n"), Utf16("\r\n", false, false)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMadeStream made(row.head, row.filler, std::size_t(2) << 30);
+        std::istream stream(&made);
+        EXPECT_EQ(DetectInputKind(stream), INPUT_INVALID);
+        EXPECT_LT(made.Produced(), 3 * kMiB);
+    }
+    // A root element after blank lines within the head is found.
+    CMadeStream near("<?xml version=\"1.0\"?>\n" + std::string(1000, '\n') + "<SimBase.Document>\n", "\n", 4 * kMiB);
+    std::istream stream(&near);
+    EXPECT_EQ(DetectInputKind(stream), INPUT_FSX);
 }
 
 // A 256 MiB UTF-16 file is detected from its head; the rest is neither read

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "ExpectPlan.h"
 #include "TestFiles.h"
 #include "model/FlightPlan.h"
+#include "readers/InputFile.h"
 #include "readers/ReadFsxPlan.h"
 #include "writer/WriteOutputPlan.h"
 
@@ -513,3 +516,105 @@ TEST(ReadFsxPlan, Msfs2020ProceduresOnTheirLegs)
 }
 
 }  // namespace
+
+namespace {
+
+// A plan with a comment of nBytes on its line 2 (the line holds the comment only).
+std::string CommentedDocument(std::size_t nBytes)
+{
+    const std::string document = FlightPlanDocument(kIdentifiers + AtcWaypoint("A"));
+    const std::size_t nFirstLine = document.find('\n') + 1;
+    return document.substr(0, nFirstLine) + "<!--" + std::string(nBytes - 7, 'x') + "-->\n" + document.substr(nFirstLine);
+}
+
+// A file that starts with head and is nSize bytes long: the rest a hole
+// of NUL bytes, made without writing it.
+void WriteSparseFile(const std::string& path, const std::string& head, std::uintmax_t nSize)
+{
+    WriteFileBytes(path, head);
+    std::filesystem::resize_file(path, nSize);
+}
+
+}  // namespace
+
+// A line over 1 MiB is refused as the line readers refuse it, wherever it
+// is, also in UTF-16; a line of exactly 1 MiB is read.
+TEST(ReadFsxPlan, LineOverOneMiBIsRefused)
+{
+    const std::size_t nMiB = std::size_t(1) << 20;
+    const std::string oneLine = "<?xml version=\"1.0\"?><SimBase.Document><FlightPlan.FlightPlan>"
+                                "<DepartureID>ABCD</DepartureID><DestinationID>WXYZ</DestinationID>"
+                                "<!--" + std::string(3 * nMiB, 'x') + "-->" +
+                                "</FlightPlan.FlightPlan></SimBase.Document>";
+    const struct {
+        const char* name;
+        std::string document;
+        std::string reason;  // empty: read
+    } rows[] = {
+        {"a comment line of 3 MiB", CommentedDocument(3 * nMiB),
+         "line 2 is over 1 MiB long; no plan has lines that long"},
+        {"a line of 1 MiB and a byte", CommentedDocument(nMiB + 1),
+         "line 2 is over 1 MiB long; no plan has lines that long"},
+        {"a line of exactly 1 MiB", CommentedDocument(nMiB), ""},
+        {"CR LF line ends are one line end each", [] {
+             std::string document = CommentedDocument(nMiB);
+             for (std::size_t i = 0; (i = document.find('\n', i)) != std::string::npos; i += 2)
+                 document.insert(i, "\r");
+             return document;
+         }(), ""},
+        {"the whole plan on one line", oneLine, "line 1 is over 1 MiB long; no plan has lines that long"},
+        {"a long line after lone CR line ends", "\r\r" + oneLine,
+         "line 3 is over 1 MiB long; no plan has lines that long"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CFlightPlan plan;
+        std::string reason;
+        EXPECT_EQ(ReadFsxPlanFromBytes(plan, row.document, &reason), row.reason.empty());
+        EXPECT_EQ(reason, row.reason);
+    }
+}
+
+// A file over 64 MiB is refused from its size, before a byte of it is read:
+// a 2 GiB file on one line is refused at once, by path and from an opened
+// file's stream. One of exactly 64 MiB is read.
+TEST(ReadFsxPlan, FileOverTheLimitIsRefusedFromItsSize)
+{
+    const std::string head = FlightPlanDocument(kIdentifiers + AtcWaypoint("A"));
+    const std::string oneLine = "<?xml version=\"1.0\"?><SimBase.Document><!--";
+    const struct {
+        const char* name;
+        std::string head;
+        std::uintmax_t nSize;
+        bool bRead;
+    } rows[] = {
+        {"exactly 64 MiB", head, kMaxFsxBytes, true},
+        {"64 MiB and a byte", head, kMaxFsxBytes + 1, false},
+        {"2 GiB on one line", oneLine, std::uintmax_t(2) << 30, false},
+        {"5 GiB", head, std::uintmax_t(5) << 30, false},
+    };
+    CTempDir dir;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir.Path("large.pln");
+        WriteSparseFile(path, row.head, row.nSize);
+        const std::string expected = row.bRead ? "" : "the file is over 64 MiB long; no plan is that long";
+        CFlightPlan byPath;
+        std::string reason;
+        EXPECT_EQ(ReadFsxPlan(byPath, path, &reason), row.bRead);
+        EXPECT_EQ(reason, expected);
+
+        {
+            CInputFile file;  // closed before the file is removed, as Windows wants
+            ASSERT_TRUE(file.Open(path));
+            CFlightPlan fromStream;
+            reason.clear();
+            EXPECT_EQ(ReadFsxPlan(fromStream, file.Stream(), &reason), row.bRead);
+            EXPECT_EQ(reason, expected);
+            if (!row.bRead) {
+                EXPECT_EQ(file.Stream().tellg(), 0) << "nothing of the file was read";
+            }
+        }
+        std::filesystem::remove(path);
+    }
+}

@@ -106,6 +106,16 @@ TEST(MeasureRoute, Findings)
          FINDING_SPIKE, 2,
          "waypoint 3 (OLM) lies 4205 nm off the route, whose points before and after it are 102 nm apart: a lost "
          "sign?"},
+        // A light aircraft's plan of three or four points: the spike's own
+        // legs are most of the plan, and still it is one.
+        {"a lost latitude sign in three points",
+         {{"A", 47.0, -122.0}, {"B", -47.0, -122.0}, {"C", 47.01, -122.0}},
+         FINDING_SPIKE, 1,
+         "waypoint 2 (B) lies 5623 nm off the route, whose points before and after it are 1 nm apart: a lost sign?"},
+        {"a lost latitude sign in four points",
+         {{"A", 47.0, -122.0}, {"B", -47.0, -122.0}, {"C", 47.01, -122.0}, {"D", 47.2, -122.1}},
+         FINDING_SPIKE, 1,
+         "waypoint 2 (B) lies 5623 nm off the route, whose points before and after it are 1 nm apart: a lost sign?"},
     };
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.pszName);
@@ -178,6 +188,11 @@ TEST(MeasureRoute, NormalPlansRaiseNoWarning)
         {"round trip glider task", kGliderTask},
         {"oceanic crossing", kOceanicCrossing},
         {"procedures and a runway at its airport", kProcedures},
+        // Out to a far airport and back: long legs, the ends together, but
+        // no lost sign would put the turn there.
+        {"London to Nice and back", {{"EGLL", 51.4775, -0.461389}, {"LFMN", 43.6584, 7.2159}, {"EGLL", 51.4775, -0.461389}}},
+        {"Seattle to Anchorage and back, then on",
+         {{"KSEA", 47.449, -122.309}, {"PANC", 61.174, -149.998}, {"KSEA", 47.449, -122.309}, {"KPDX", 45.589, -122.597}}},
     };
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.pszName);

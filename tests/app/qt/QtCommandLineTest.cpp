@@ -162,6 +162,10 @@ TEST(NoDisplayMessage, NamesTheDisplayAndTheConverter)
         {"wayland", "", nullptr, "wayland-1", "routemill: cannot open display wayland-1"},
         {"both", "", ":0", "wayland-0", "routemill: cannot open display :0 or wayland-0"},
         {"argument wins", "host:3", ":0", nullptr, "routemill: cannot open display host:3"},
+        // Printed on a terminal: escaped as routemill-convert escapes what it prints.
+        {"x11 escaped", "", ":0\x1B[2J", nullptr, "routemill: cannot open display :0\\x1B[2J"},
+        {"wayland escaped", "", nullptr, "w\x1B]0;x\x07", "routemill: cannot open display w\\x1B]0;x\\x07"},
+        {"argument escaped", "\xFFh:3", nullptr, nullptr, "routemill: cannot open display \\xFFh:3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -126,6 +126,7 @@ TEST(RoutemillProgram, HelpVersionAndWrongOptionsNeedNoDisplay)
         {"unknown option after a file", {"plan.fms", "-x"}, {"DISPLAY=:97"}, 64, "",
          "routemill: unknown option -x (see routemill --help)\n"},
         {"qt option without its value", {"-platform"}, {}, 64, "", "routemill: option -platform needs a value\n"},
+        {"unknown option escaped", {"--\x1B[2J"}, {}, 64, "", "routemill: unknown option --\\x1B[2J (see routemill --help)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -186,6 +187,7 @@ TEST(RoutemillProgram, DisplayThatCannotBeReached)
         {"x11 asked for by name", {}, {"DISPLAY=:97", "QT_QPA_PLATFORM=xcb"}, "routemill: cannot open display :97"},
         {"display option", {"-display", ":97"}, {}, "routemill: cannot open display :97"},
         {"no display set", {}, {}, "routemill: no display (DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"display escaped", {}, {"DISPLAY=:97\x1B[2J"}, "routemill: cannot open display :97\\x1B[2J"},
         // Qt would start offscreen if it saw what follows "--".
         {"qt options after double dash are not qt's", {"--", "-platform", "offscreen"}, {"DISPLAY=:97"},
          "routemill: cannot open display :97"},
@@ -220,6 +222,9 @@ TEST(RoutemillProgram, ToolkitThatCannotStart)
          bWaylandPlugin ? "" : "Could not find the Qt platform plugin \"wayland\""},
         {"unknown platform", {"QT_QPA_PLATFORM=routemill-no-such-platform", "DISPLAY=:97"},
          "Could not find the Qt platform plugin \"routemill-no-such-platform\""},
+        // Qt's words quote the name: escaped, as every line the program prints.
+        {"unknown platform named with a control sequence", {"QT_QPA_PLATFORM=routemill\x1B[2J", "DISPLAY=:97"},
+         "Could not find the Qt platform plugin \"routemill\\x1B[2j\""},  // Qt lowers the name
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -233,5 +238,6 @@ TEST(RoutemillProgram, ToolkitThatCannotStart)
             EXPECT_NE(run.strErr.find("no Qt platform plugin could be initialized"), std::string::npos) << run.strErr;
             EXPECT_EQ(run.strErr.find("routemill: "), std::string::npos) << run.strErr;
         }
+        EXPECT_EQ(run.strErr.find('\x1B'), std::string::npos) << run.strErr;
     }
 }

@@ -28,10 +28,8 @@ bool IsBlank(char ch)
 }
 
 // The first kEntryFields fields of text, cut at runs of spaces and tabs;
-// false when it has fewer. A plain loop: a search for either blank costs a
-// call per byte.
-// *pnFields (when given) becomes how many it found. A plain loop: a search
-// for either blank costs a call per byte.
+// false when it has fewer. *pnFields (when given) becomes how many it found.
+// A plain loop: a search for either blank costs a call per byte.
 bool EntryFields(std::string_view text, std::string_view (&fields)[kEntryFields], std::size_t* pnFields)
 {
     std::size_t i = 0;

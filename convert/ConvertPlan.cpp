@@ -30,7 +30,7 @@ bool ReadPlanText(InputKind nInputKind, CFlightPlan& plan, std::istream& stream,
     switch (nInputKind) {
     case INPUT_FS9: return ReadFs9Plan(plan, stream, pstrReason);
     case INPUT_FSX: return ReadFsxPlan(plan, stream, pstrReason);
-    case INPUT_XPLANE: return ReadXPlanePlan(plan, stream, pstrReason);
+    case INPUT_XPLANE: return ReadXPlanePlan(plan, stream, pstrReason, pstrWarning);
     case INPUT_XPLANE11: return ReadXPlane11Plan(plan, stream, pstrReason, pstrWarning);
     case INPUT_LNMPLN: return ReadLnmPlan(plan, stream, pstrReason);
     case INPUT_GARMIN_FPL: return ReadGarminFpl(plan, stream, pstrReason);
@@ -117,7 +117,7 @@ bool ReadFlightPlan(InputKind nInputKind, CFlightPlan& plan, const std::string& 
     switch (nInputKind) {
     case INPUT_FS9: bRead = ReadFs9Plan(plan, strInputFile, pstrReason); break;
     case INPUT_FSX: bRead = ReadFsxPlan(plan, strInputFile, pstrReason); break;
-    case INPUT_XPLANE: bRead = ReadXPlanePlan(plan, strInputFile, pstrReason); break;
+    case INPUT_XPLANE: bRead = ReadXPlanePlan(plan, strInputFile, pstrReason, pstrWarning); break;
     case INPUT_XPLANE11: bRead = ReadXPlane11Plan(plan, strInputFile, pstrReason, pstrWarning); break;
     case INPUT_LNMPLN: bRead = ReadLnmPlan(plan, strInputFile, pstrReason); break;
     case INPUT_GARMIN_FPL: bRead = ReadGarminFpl(plan, strInputFile, pstrReason); break;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <tuple>
+#include <vector>
 
 #include "model/FlightPlan.h"
 #include "model/NumberText.h"
@@ -27,40 +28,87 @@ bool IsBlank(char ch)
 }
 
 // The first kEntryFields fields of text, cut at runs of spaces and tabs;
-// false when it has fewer. A plain loop: a search for either blank costs a
-// call per byte.
-bool EntryFields(std::string_view text, std::string_view (&fields)[kEntryFields])
+// false when it has fewer. *pnFields (when given) becomes how many it found.
+// A plain loop: a search for either blank costs a call per byte.
+bool EntryFields(std::string_view text, std::string_view (&fields)[kEntryFields], std::size_t* pnFields)
 {
     std::size_t i = 0;
+    std::size_t nFields = 0;
     for (std::string_view& field : fields) {
         while (i < text.size() && IsBlank(text[i]))
             ++i;
         if (i == text.size())
-            return false;
+            break;
         const std::size_t start = i;
         while (i < text.size() && !IsBlank(text[i]))
             ++i;
         field = text.substr(start, i - start);
+        ++nFields;
     }
-    return true;
+    if (pnFields)
+        *pnFields = nFields;
+    return nFields == kEntryFields;
 }
+
+// The lines skipped for holding too few fields: the first few by number, the
+// rest counted, so a plan of a million such lines costs no more.
+class CShortLines {
+public:
+    void Add(std::size_t nLine)
+    {
+        if (m_lines.size() < kListed)
+            m_lines.push_back(nLine);
+        ++m_nCount;
+    }
+
+    // "line 8 has fewer than five fields and was skipped", "lines 7, 9 and 11
+    // have ...", "lines 5, 6, ..., 14 and 3 more have ..."; empty for none.
+    std::string Warning() const
+    {
+        if (m_nCount == 0)
+            return {};
+        std::string strText = m_nCount == 1 ? "line " : "lines ";
+        for (std::size_t i = 0; i < m_lines.size(); ++i) {
+            if (i > 0)
+                strText += i + 1 == m_lines.size() && m_nCount == m_lines.size() ? " and " : ", ";
+            strText += std::to_string(m_lines[i]);
+        }
+        if (m_nCount > m_lines.size())
+            strText += " and " + std::to_string(m_nCount - m_lines.size()) + " more";
+        return strText + (m_nCount == 1 ? " has fewer than five fields and was skipped"
+                                        : " have fewer than five fields and were skipped");
+    }
+
+private:
+    static constexpr std::size_t kListed = 10;
+    std::vector<std::size_t> m_lines;
+    std::size_t m_nCount = 0;
+};
 
 }  // namespace
 
-bool ReadXPlanePlan(CFlightPlan& plan, std::string path, std::string* pstrReason)
+bool ReadXPlanePlan(CFlightPlan& plan, std::string path, std::string* pstrReason, std::string* pstrWarning)
 {
     CInputFile file;
-    return file.Open(path, pstrReason) && ReadXPlanePlan(plan, file.Stream(), pstrReason);
+    return file.Open(path, pstrReason) && ReadXPlanePlan(plan, file.Stream(), pstrReason, pstrWarning);
 }
 
-bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason)
+bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrReason, std::string* pstrWarning)
 {
+    if (pstrWarning)
+        pstrWarning->clear();
     bool bDepartureSet = false;
     std::string strProblem;
+    CShortLines shortLines;
     auto handleLine = [&](std::size_t nLine, std::string_view text) {
         std::string_view fields[kEntryFields];
-        if (nLine <= kHeaderLines || !EntryFields(text, fields))
+        if (nLine <= kHeaderLines)
             return true;
+        if (std::size_t nFields = 0; !EntryFields(text, fields, &nFields)) {
+            if (nFields > 0)  // a blank line is no entry
+                shortLines.Add(nLine);
+            return true;
+        }
 
         const long nType = ParseInteger(fields[0]);
         const std::string strName(fields[1]);
@@ -99,8 +147,11 @@ bool ReadXPlanePlan(CFlightPlan& plan, std::istream& stream, std::string* pstrRe
         CInputText input;
         if (!input.Attach(stream, pstrReason))
             return false;
-        return ForEachLineText(input, handleLine, pstrReason) ||
-               (!strProblem.empty() && FailWithReason(pstrReason, strProblem));
+        if (!ForEachLineText(input, handleLine, pstrReason))
+            return !strProblem.empty() && FailWithReason(pstrReason, strProblem);
+        if (pstrWarning)
+            *pstrWarning = shortLines.Warning();
+        return true;
     } catch (const std::exception&) {
         return FailWithReason(pstrReason, "out of memory");  // on a huge line or plan
     }

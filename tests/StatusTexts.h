@@ -13,3 +13,6 @@ inline constexpr char kReadError[] = "Error reading flight plan file!";
 inline constexpr char kWriteError[] = "Error converting flight plan file!";
 // The dialog's route summary line while the route is read.
 inline constexpr char kReadingRoute[] = "Reading the route…";
+// The warning of tests/data/xplane_worked_example.fms and the samples made
+// like it: line 8 ("11 ALPSE") is an entry without coordinates.
+inline constexpr char kShortEntrySkipped[] = "line 8 has fewer than five fields and was skipped";

@@ -21,7 +21,8 @@ TEST_F(ConvertCli, ConvertsAnXPlanePlanByteForByte)
     const CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), output});
     EXPECT_EQ(run.nExitStatus, 0);
     EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
-    EXPECT_EQ(run.strErr, "");
+    // Its entry "11 ALPSE" has no coordinates: skipped, as ever, but said.
+    EXPECT_EQ(run.strErr, WarningLine(TestDataPath("xplane_worked_example.fms")));
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
 }
 
@@ -150,8 +151,8 @@ TEST_F(ConvertCli, Usage)
 
 }  // namespace
 
-// Why a conversion failed: one line on stderr naming the file at fault;
-// stdout keeps its two lines.
+// Why a conversion failed: one line on stderr naming the file at fault, after
+// the input's warnings; stdout keeps its two lines.
 TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
 {
     WriteFileBytes(m_dir.Path("empty.pln"), "");
@@ -166,6 +167,7 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
         int nExitStatus;
         std::string reasonPath;   // the file the reason names
         const char* pszReason;    // a part of the reason
+        std::string warning = {};  // the input's warning lines before it
     };
     const Row rows[] = {
         {"missing input", m_dir.Path("missing.fms"), output, 1, m_dir.Path("missing.fms"), "No such file or directory"},
@@ -176,14 +178,16 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
          "line 4: the file ends after 0 of the 2 entries"},
         {"a reader stopped", m_dir.Path("stopped.pln"), output, 1, m_dir.Path("stopped.pln"), "line 2: waypoint.0"},
         {"missing output folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("missing/out.FP"), 2,
-         m_dir.Path("missing/out.FP"), "No such file or directory"},
+         m_dir.Path("missing/out.FP"), "No such file or directory",
+         WarningLine(TestDataPath("xplane_worked_example.fms"))},
         {"output in a folder that is not there", TestDataPath("xplane_worked_example.fms"), m_dir.Path("out.FP/"),
          64, m_dir.Path("out.FP/"), "not an existing folder"},
         // A name that would retitle the terminal and clear it is printed escaped.
         {"control characters in the input's name", m_dir.Path("evil\x1B]0;PWNED\a\x1B[2J.fms"), output, 1,
          m_dir.Path("evil\\x1B]0;PWNED\\x07\\x1B[2J.fms"), "No such file or directory"},
         {"ESC in the output's folder", TestDataPath("xplane_worked_example.fms"), m_dir.Path("e\x1B[2J/out.FP"), 2,
-         m_dir.Path("e\\x1B[2J/out.FP"), "No such file or directory"},
+         m_dir.Path("e\\x1B[2J/out.FP"), "No such file or directory",
+         WarningLine(TestDataPath("xplane_worked_example.fms"))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -193,10 +197,11 @@ TEST_F(ConvertCli, AFailureSaysWhyOnStandardError)
             EXPECT_EQ(run.strOut, "");
         else
             EXPECT_TRUE(run.strOut.ends_with(Lines({row.nExitStatus == 1 ? kReadError : kWriteError})));
-        const std::string prefix = "routemill-convert: " + row.reasonPath + ": ";
+        const std::string prefix = row.warning + "routemill-convert: " + row.reasonPath + ": ";
         EXPECT_TRUE(run.strErr.starts_with(prefix)) << run.strErr;
         EXPECT_NE(run.strErr.find(row.pszReason), std::string::npos) << run.strErr;
-        EXPECT_EQ(std::count(run.strErr.begin(), run.strErr.end(), '\n'), 1) << run.strErr;
+        EXPECT_EQ(std::count(run.strErr.begin(), run.strErr.end(), '\n'), 1 + (row.warning.empty() ? 0 : 1))
+            << run.strErr;
     }
 }
 
@@ -219,7 +224,8 @@ TEST_F(ConvertCli, ResultLinesThatCannotBeWrittenAreAnError)
         std::filesystem::remove(output);
         const CConvertRun run = RunConvert({TestDataPath("xplane_worked_example.fms"), output}, row.options);
         EXPECT_EQ(run.nExitStatus, 74);
-        EXPECT_TRUE(run.strErr.starts_with("routemill-convert: cannot write the results to standard output: "))
+        EXPECT_TRUE(run.strErr.starts_with(WarningLine(TestDataPath("xplane_worked_example.fms")) +
+                                           "routemill-convert: cannot write the results to standard output: "))
             << run.strErr;
         EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
     }
@@ -257,7 +263,7 @@ TEST_F(ConvertCli, WritesBesideTheInputOrIntoAFolder)
         const CConvertRun run = RunConvert(row.args);
         EXPECT_EQ(run.nExitStatus, 0) << run.strErr;
         EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
-        EXPECT_EQ(run.strErr, "");
+        EXPECT_EQ(run.strErr, WarningLine(input));
         EXPECT_EQ(ReadFileBytes(row.written), ReadTestData("xplane_worked_example.FP"));
         EXPECT_EQ(ReadFileBytes(input), ReadTestData("xplane_worked_example.fms"));
     }
@@ -281,6 +287,7 @@ TEST_F(ConvertCli, NeverOverwritesItsInput)
         std::string reasonPath;
         int nExitStatus;
         std::string strReason;
+        std::string warning = {};  // the input's warning lines first, when it is read
     };
     // As cp refuses "cp a a": nothing is done (64); in a batch the input fails (2).
     const auto same = [](const std::string& input) { return "the output is the input file " + input + "; nothing was written"; };
@@ -292,7 +299,7 @@ TEST_F(ConvertCli, NeverOverwritesItsInput)
         {"a link to the input", {plan, m_dir.Path("plans/link.FP")}, m_dir.Path("plans/link.FP"), 64, same(plan)},
         {"a hard link to the input", {plan, m_dir.Path("plans/hard.FP")}, m_dir.Path("plans/hard.FP"), 64, same(plan)},
         {"a batch into the input's folder", {"-d", m_dir.Path("plans"), namedFP}, m_dir.Path("plans/route.FP"), 2,
-         "an input of this run; not overwritten"},
+         "an input of this run; not overwritten", WarningLine(namedFP)},
         {"a folder that is not there", {plan, m_dir.Path("missing/")}, m_dir.Path("missing/"), 64,
          "not an existing folder"},
     };
@@ -300,7 +307,8 @@ TEST_F(ConvertCli, NeverOverwritesItsInput)
         SCOPED_TRACE(row.name);
         const CConvertRun run = RunConvert(row.args);
         EXPECT_EQ(run.nExitStatus, row.nExitStatus);
-        EXPECT_TRUE(run.strErr.starts_with("routemill-convert: " + row.reasonPath + ": " + row.strReason + "\n"))
+        EXPECT_TRUE(
+            run.strErr.starts_with(row.warning + "routemill-convert: " + row.reasonPath + ": " + row.strReason + "\n"))
             << run.strErr;
         EXPECT_EQ(ReadFileBytes(plan), ReadTestData("xplane_worked_example.fms"));
         EXPECT_EQ(ReadFileBytes(namedFP), ReadTestData("xplane_worked_example.fms"));
@@ -343,8 +351,10 @@ TEST_F(ConvertCliBatch, ConvertsAMixedBatchAndExitsWithTheHighestStatus)
                       p4 = In("route.v2.fms") + ": ";
     EXPECT_EQ(run.strOut, Lines({p1 + kXPlaneDetected, p1 + kSuccess, p2 + kInvalid, p2 + kReadError,
                                  p3 + kXPlaneDetected, p3 + kSuccess, p4 + kXPlaneDetected, p4 + kSuccess}));
-    EXPECT_EQ(run.strErr, "routemill-convert: " + In("notes.txt") + ": not an FS9, FSX or X-Plane plan"
-                              " (the first line is \"hello\")\n"
+    EXPECT_EQ(run.strErr, WarningLine(In("KSEA-KPDX.fms")) + "routemill-convert: " + In("notes.txt") +
+                              ": not an FS9, FSX or X-Plane plan"
+                              " (the first line is \"hello\")\n" +
+                              WarningLine(In("plan")) + WarningLine(In("route.v2.fms")) +
                               "routemill-convert: 3 converted, 1 refused, 0 not written\n");
     const std::string expected = ReadTestData("xplane_worked_example.FP");
     EXPECT_EQ(ReadFileBytes(Out("KSEA-KPDX.FP")), expected);
@@ -362,7 +372,7 @@ TEST_F(ConvertCliBatch, AnOutputWrittenEarlierInTheRunIsNotOverwritten)
     EXPECT_EQ(run.nExitStatus, 2);
     const std::string p2 = In("other/KSEA-KPDX.pln") + ": ";
     EXPECT_TRUE(run.strOut.ends_with(Lines({p2 + kFsxDetected, p2 + kWriteError}))) << run.strOut;
-    EXPECT_EQ(run.strErr, "routemill-convert: " + Out("KSEA-KPDX.FP")
+    EXPECT_EQ(run.strErr, WarningLine(In("KSEA-KPDX.fms")) + "routemill-convert: " + Out("KSEA-KPDX.FP")
                               + ": already written from an earlier input of this run; not overwritten\n"
                               "routemill-convert: 1 converted, 0 refused, 1 not written\n");
     EXPECT_EQ(ReadFileBytes(Out("KSEA-KPDX.FP")), ReadTestData("xplane_worked_example.FP"));

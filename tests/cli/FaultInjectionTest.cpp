@@ -149,7 +149,8 @@ TEST_F(ConvertCliFaults, AnOutputThatIsAFolderStaysAFolder)
     const std::set<std::string> before = FolderEntries(m_dir.Path(""));
     const CConvertRun run = RunConvert({"-d", m_dir.Path(""), m_strInput});
     EXPECT_EQ(run.nExitStatus, 2);
-    EXPECT_TRUE(run.strErr.starts_with("routemill-convert: " + output + ": cannot write: it is a folder\n"))
+    EXPECT_TRUE(run.strErr.starts_with(WarningLine(m_strInput) + "routemill-convert: " + output +
+                                       ": cannot write: it is a folder\n"))
         << run.strErr;
     EXPECT_EQ(FolderEntries(m_dir.Path("")), before);
     EXPECT_TRUE(std::filesystem::is_directory(output));

@@ -28,7 +28,8 @@ TEST_F(PrintedPaths, ABatchPrintsEveryPathEscaped)
     EXPECT_EQ(run.nExitStatus, 1);
     const std::string p1 = m_dir.Path("evil\\x1B]0;PWNED\\x07.fms") + ": ", p2 = m_dir.Path("red\\x1B[31m.txt") + ": ";
     EXPECT_EQ(run.strOut, Lines({p1 + kXPlaneDetected, p1 + kSuccess, p2 + kInvalid, p2 + kReadError}));
-    EXPECT_EQ(run.strErr, "routemill-convert: " + m_dir.Path("red\\x1B[31m.txt")
+    EXPECT_EQ(run.strErr, WarningLine(m_dir.Path("evil\\x1B]0;PWNED\\x07.fms")) + "routemill-convert: " +
+                              m_dir.Path("red\\x1B[31m.txt")
                               + ": not an FS9, FSX or X-Plane plan (the first line is \"hello\")\n"
                                 "routemill-convert: 1 converted, 1 refused, 0 not written\n");
     EXPECT_EQ(ReadFileBytes(out + "/evil\x1B]0;PWNED\a.FP"), ReadTestData("xplane_worked_example.FP"));
@@ -62,7 +63,8 @@ TEST_F(PrintedPaths, EveryMessageThatNamesAPathEscapesIt)
          {}, 64, "routemill-convert: " + m_dir.Path("gone\\x1B[2J") + ": not an existing folder\n"},
         {"a reason that names the output's folder", {input, locked + "/x.FP"},
          asUser, 2,
-         "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") + ": Permission denied: cannot save in "
+         WarningLine(input) + "routemill-convert: " + m_dir.Path("locked\\x1B[2J/x.FP") +
+             ": Permission denied: cannot save in "
              + m_dir.Path("locked\\x1B[2J") + "\n"},
         {"an unknown option", {"--\x1B[2J"}, {}, 64, "routemill-convert: unknown option --\\x1B[2J\nTry "},
     };

@@ -36,7 +36,7 @@ TEST_F(RouteSvgCli, DrawsThePictureBesideTheConversion)
     const CConvertRun run = RunConvert({"--svg", picture, TestDataPath("xplane_worked_example.fms"), output});
     EXPECT_EQ(run.nExitStatus, 0);
     EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
-    EXPECT_EQ(run.strErr, "");
+    EXPECT_EQ(run.strErr, WarningLine(TestDataPath("xplane_worked_example.fms")));
     EXPECT_EQ(ReadFileBytes(output), ReadTestData("xplane_worked_example.FP"));
     const std::string strSvg = ReadFileBytes(picture);
     EXPECT_EQ(strSvg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
@@ -68,7 +68,8 @@ TEST_F(RouteSvgCli, FindingsAreWarnings)
     std::filesystem::create_directory(dir);
     run = RunConvert({"-d", dir, input, TestDataPath("xplane_worked_example.fms")});
     EXPECT_EQ(run.nExitStatus, 0);
-    EXPECT_EQ(run.strErr, warning + "routemill-convert: 2 converted, 0 refused, 0 not written\n");
+    EXPECT_EQ(run.strErr, warning + WarningLine(TestDataPath("xplane_worked_example.fms")) +
+                              "routemill-convert: 2 converted, 0 refused, 0 not written\n");
 }
 
 // A plan of many points at 0°, 0° warns of a bounded number, then of how
@@ -126,7 +127,11 @@ TEST_F(RouteSvgCli, FailuresAndTheirStatus)
     run = RunConvert({"--svg", missingFolder, TestDataPath("xplane_worked_example.fms"), m_dir.Path("out.FP")});
     EXPECT_EQ(run.nExitStatus, 2);
     EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
-    EXPECT_EQ(run.strErr.rfind("routemill-convert: " + missingFolder + ": ", 0), 0u) << run.strErr;
+    EXPECT_EQ(run.strErr.rfind(WarningLine(TestDataPath("xplane_worked_example.fms")) + "routemill-convert: " +
+                                   missingFolder + ": ",
+                               0),
+              0u)
+        << run.strErr;
     EXPECT_NE(run.strErr.find("(the plan itself was written to " + m_dir.Path("out.FP") + ")"), std::string::npos)
         << run.strErr;
     EXPECT_EQ(ReadFileBytes(m_dir.Path("out.FP")), ReadTestData("xplane_worked_example.FP"));

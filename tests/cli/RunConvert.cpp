@@ -52,6 +52,11 @@ std::string Lines(std::initializer_list<std::string_view> lines)
     return text;
 }
 
+std::string WarningLine(std::string_view printedPath, std::string_view warning)
+{
+    return "routemill-convert: " + std::string(printedPath) + ": warning: " + std::string(warning) + "\n";
+}
+
 CConvertRun RunConvert(const std::vector<std::string>& args, const std::vector<std::string>& env)
 {
     CRunOptions options;

@@ -11,6 +11,11 @@
 // Lines({kXPlaneDetected, kSuccess}).
 std::string Lines(std::initializer_list<std::string_view> lines);
 
+// A warning as routemill-convert prints it on stderr for the file it names
+// (printedPath as printed, escaped), with its line end:
+// "routemill-convert: in.fms: warning: line 8 has fewer than five fields and was skipped\n".
+std::string WarningLine(std::string_view printedPath, std::string_view warning = kShortEntrySkipped);
+
 // What one run of routemill-convert printed and how it ended.
 struct CConvertRun {
     int nExitStatus = -1;  // -1 when it did not exit normally

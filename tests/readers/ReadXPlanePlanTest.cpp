@@ -76,6 +76,61 @@ TEST(ReadXPlanePlan, EntryRules)
     }
 }
 
+// Entries of one to four fields are skipped as before, but never silently: the
+// warning names their lines, the first ten by number and the rest counted.
+TEST(ReadXPlanePlan, ShortEntriesAreSkippedWithTheirLines)
+{
+    std::string many;  // lines 5 to 17
+    for (int i = 0; i < 13; ++i)
+        many += "11 FIX" + std::to_string(i) + "\n";
+    struct Row {
+        const char* name;
+        std::string body;  // after the four header lines
+        std::vector<CExpectedWaypoint> expected;
+        std::string warning;
+    };
+    const Row rows[] = {
+        {"none: blank lines are no entries", "3 A 0 1 2\n\n \t \n\r\n3 B 0 3 4\n", {{"A", 1.0, 2.0}, {"B", 3.0, 4.0}},
+         ""},
+        {"one", "3 A 0 1 2\n\n11 ALPSE\n3 B 0 3 4\n", {{"A", 1.0, 2.0}, {"B", 3.0, 4.0}},
+         "line 7 has fewer than five fields and was skipped"},
+        {"two", "3 A 0 1 2\n\n3 B\n3 C 0 5 6\n3  SEA  0  47.4\n", {{"A", 1.0, 2.0}, {"C", 5.0, 6.0}},
+         "lines 7 and 9 have fewer than five fields and were skipped"},
+        {"three", "0\n3 A 0 1 2\n0 ---\n0 --- 0\n", {{"A", 1.0, 2.0}},
+         "lines 5, 7 and 8 have fewer than five fields and were skipped"},
+        {"a last line without line end", "3 A 0 1 2\n11 ALPSE", {{"A", 1.0, 2.0}},
+         "line 6 has fewer than five fields and was skipped"},
+        {"after a CR", "3 A 0 1 2\r\n\r11 ALPSE\r\n", {{"A", 1.0, 2.0}},
+         "line 6 has fewer than five fields and was skipped"},
+        {"ten are all listed", many.substr(0, many.size() - 3 * std::string("11 FIX10\n").size()), {},
+         "lines 5, 6, 7, 8, 9, 10, 11, 12, 13 and 14 have fewer than five fields and were skipped"},
+        {"eleven: the eleventh is counted", many.substr(0, many.size() - 2 * std::string("11 FIX10\n").size()), {},
+         "lines 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 and 1 more have fewer than five fields and were skipped"},
+        {"many", many + "3 A 0 1 2\n11 LAST\n", {{"A", 1.0, 2.0}},
+         "lines 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 and 4 more have fewer than five fields and were skipped"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::istringstream stream(kHeader + row.body);
+        CFlightPlan plan;
+        std::string reason;
+        std::string warning = "left from before";
+        EXPECT_TRUE(ReadXPlanePlan(plan, stream, &reason, &warning)) << reason;
+        ExpectWaypoints(plan, row.expected);
+        EXPECT_EQ(warning, row.warning);
+    }
+    // The header's lines are no entries, whatever they hold.
+    std::istringstream header("I\n3 version\n1\n5\n");
+    CFlightPlan plan;
+    std::string warning;
+    EXPECT_TRUE(ReadXPlanePlan(plan, header, nullptr, &warning));
+    EXPECT_EQ(warning, "");
+    // The worked example's file skips its one short entry with a word.
+    CFlightPlan example;
+    EXPECT_TRUE(ReadXPlanePlan(example, TestDataPath("xplane_worked_example.fms"), nullptr, &warning));
+    EXPECT_EQ(warning, "line 8 has fewer than five fields and was skipped");
+}
+
 // What the FP file cannot hold, and lines no plan has, fail the read with the
 // line that holds them; the entries before stay out of any output.
 TEST(ReadXPlanePlan, RefusedLines)

@@ -174,6 +174,7 @@ void OutputGuarantee::SetUp()
     WriteFileBytes(m_scene.input, ReadTestData("xplane_worked_example.fms"));
     Chmod(m_scene.input, 0644);
     m_strNew = ReadTestData("xplane_worked_example.FP");
+    m_strWarning = WarningLine(m_scene.input);
 }
 
 void OutputGuarantee::Check(const Row& row)
@@ -208,12 +209,12 @@ void OutputGuarantee::Check(const Row& row)
     case Ends::kSucceeds:
         EXPECT_EQ(run.nExitStatus, 0) << run.strErr;
         EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kSuccess}));
-        EXPECT_EQ(run.strErr, "");
+        EXPECT_EQ(run.strErr, m_strWarning);
         break;
     case Ends::kWriteFails:
         EXPECT_EQ(run.nExitStatus, 2);
         EXPECT_EQ(run.strOut, Lines({kXPlaneDetected, kWriteError}));
-        EXPECT_TRUE(run.strErr.starts_with("routemill-convert: " + output + ": ")) << run.strErr;
+        EXPECT_TRUE(run.strErr.starts_with(m_strWarning + "routemill-convert: " + output + ": ")) << run.strErr;
         break;
     case Ends::kSignal:
         EXPECT_NE(run.nSignal, 0) << "exit " << run.nExitStatus << ", " << run.strErr;

@@ -125,6 +125,7 @@ protected:
     CTempDir m_dir;
     CScene m_scene;
     std::string m_strNew;
+    std::string m_strWarning;  // what standard error says first: the input's skipped short entry
 };
 
 // One row of a table is one test, so that a row that cannot run here is

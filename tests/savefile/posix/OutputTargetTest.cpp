@@ -163,6 +163,7 @@ TEST_F(OutputGuarantee, ADescriptorIsWrittenAsRedirected)
         const char* file;     // what it leaves
         bool bEarlierFirst;   // the file held kEarlier before, and keeps it first
         bool bResults;        // the result lines follow the plan
+        bool bWarning = false;  // and standard error's warning too
     };
     const DescriptorRow rows[] = {
         {.name = "/dev/stdout appended to a log", .command = "\"$C\" \"$IN\" /dev/stdout >> log.txt",
@@ -170,7 +171,7 @@ TEST_F(OutputGuarantee, ADescriptorIsWrittenAsRedirected)
         {.name = "/dev/stdout into a pipe", .command = "\"$C\" \"$IN\" /dev/stdout | cat > piped.txt",
          .file = "piped.txt", .bEarlierFirst = false, .bResults = true},
         {.name = "/dev/stderr appended to a log", .command = "\"$C\" \"$IN\" /dev/stderr 2>> log.txt >/dev/null",
-         .file = "log.txt", .bEarlierFirst = true, .bResults = false},
+         .file = "log.txt", .bEarlierFirst = true, .bResults = false, .bWarning = true},
         {.name = "/proc/self/fd/3 appended to a log",
          .command = "\"$C\" \"$IN\" /proc/self/fd/3 3>> log.txt >/dev/null", .file = "log.txt",
          .bEarlierFirst = true, .bResults = false},
@@ -189,7 +190,8 @@ TEST_F(OutputGuarantee, ADescriptorIsWrittenAsRedirected)
             + m_scene.input + "' /bin/bash -c '" + row.command + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(ReadFileBytes(file),
-                  (row.bEarlierFirst ? kEarlier : "") + m_strNew + (row.bResults ? results : ""));
+                  (row.bEarlierFirst ? kEarlier : "") + m_strNew + (row.bResults ? results : "") +
+                      (row.bWarning ? m_strWarning : ""));
         if (row.bEarlierFirst) {
             EXPECT_EQ(StateOf(file).nInode, nInode);
         }

@@ -241,10 +241,10 @@ TEST_F(OutputGuarantee, AFolderThatCannotBeSyncedIsNotAFailure)
         EXPECT_EQ(run.nExitStatus, row.nExitStatus) << run.strErr;
         EXPECT_EQ(ReadFileBytes(output), m_strNew);
         if (row.nExitStatus == 0) {
-            EXPECT_EQ(run.strErr, "");
+            EXPECT_EQ(run.strErr, m_strWarning);
         } else {
             // A late failure says first that the new file is in place.
-            EXPECT_EQ(run.strErr, "routemill-convert: " + output
+            EXPECT_EQ(run.strErr, m_strWarning + "routemill-convert: " + output
                                       + ": the new file is in place, but its folder could not be synced: "
                                         "Input/output error\n");
         }

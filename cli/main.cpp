@@ -18,6 +18,9 @@
 #include "cli/ConsoleOutput.h"
 #include "text/TerminalText.h"
 #include "cli/Wildcards.h"
+#ifdef _WIN32
+#include "cli/RunningMark.h"
+#endif
 #include "convert/BatchOutputs.h"
 #include "convert/ConvertPlan.h"
 #include "convert/FileIdentity.h"
@@ -480,6 +483,10 @@ static int Main(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // The installer replaces or removes nothing while this runs.
+    MarkRoutemillRunning();
+#endif
     // Memory that runs out anywhere on the way is a failure with its reason.
     try {
         return Main(argc, argv);

@@ -88,6 +88,11 @@ std::vector<std::string> Utf8Arguments()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
+    // The mark that the installer and the uninstaller wait on
+    // (cmake/nsis/NSIS.template.in): they change no file of a running
+    // Routemill. Held until the process ends; one that cannot be made
+    // changes nothing.
+    CreateMutexW(nullptr, FALSE, L"Global\\Routemill-Running");
     const std::vector<std::string> arguments = Utf8Arguments();
     std::vector<const char*> argv;
     for (const std::string& strArgument : arguments)

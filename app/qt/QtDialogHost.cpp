@@ -236,8 +236,33 @@ void CQtDialogHost::SetControlText(int nID, const std::string& strText)
         pathLabel->setPath(FromLocal8Bit(strText));
     else if (auto* noteLabel = qobject_cast<CNoteLabel*>(dlgItem(nID)))
         noteLabel->setNote(FromLocal8Bit(strText));
-    else if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
+    else if (auto* label = qobject_cast<QLabel*>(dlgItem(nID))) {
         label->setText(FromLocal8Bit(strText));
+        colourWarnings(label);
+    }
+}
+
+void CQtDialogHost::colourWarnings(QLabel* label)
+{
+    // The route's findings are warnings, one a line: drawn in the theme's
+    // warning colour, as the picture's rings are red; other text in the
+    // theme's own.
+    QPalette own;
+    if (CNoteLabel::startsWithWarning(label->text()))
+        own.setColor(QPalette::WindowText, CNoteLabel::warningColour(palette()));
+    label->setPalette(own);
+}
+
+void CQtDialogHost::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (const auto& [nID, widget] : m_controls) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label && !qobject_cast<CNoteLabel*>(widget) && !qobject_cast<CPathLabel*>(widget))
+            colourWarnings(label);
+    }
 }
 
 bool CQtDialogHost::GetControlSize(int nID, int& nWidth, int& nHeight) const

@@ -91,6 +91,7 @@ protected:
 private:
     // Draws label in the warning colour while its text is warnings.
     void colourWarnings(QLabel* label);
+    void fitToScreen(QSize baseUnits);
     void centreOnScreen();
     // Gives the window back the focus after a file dialog or a question:
     // some window managers leave no window active when those close.

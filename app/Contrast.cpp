@@ -47,3 +47,21 @@ CRgbColour RouteColour(const CRgbColour& wanted, const CRgbColour& toward, const
     return toward;
 }
 
+
+bool IsWarningLine(std::string_view line)
+{
+    return line.starts_with("Warning:") || line.starts_with("warning:");
+}
+
+CRgbColour WarningColour(const CRgbColour& background, const CRgbColour& text)
+{
+    // Pure red stands 5.25:1 on black and 4:1 on white: the text colour
+    // darkens it on a light window and lightens it on a dark one.
+    const CRgbColour red{1, 0, 0};
+    for (int nStep = 0; nStep < 20; ++nStep) {
+        const CRgbColour colour = MixColours(red, text, nStep / 20.0);
+        if (ContrastRatio(colour, background) >= kMinTextContrast)
+            return colour;
+    }
+    return text;
+}

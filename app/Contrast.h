@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The contrast of two colours as WCAG 2 measures it, for the text and lines
 // the hosts draw in the theme's colours. Colours are sRGB, each channel from
@@ -42,3 +43,16 @@ CRgbColour MixColours(const CRgbColour& a, const CRgbColour& b, double dShare);
 CRgbColour RouteColour(const CRgbColour& wanted, const CRgbColour& toward, const CRgbColour& sea,
                        const CRgbColour& land);
 
+
+// Whether line is a warning: it starts with "Warning:" or "warning:", as
+// the route's findings and the reader's warnings do.
+bool IsWarningLine(std::string_view line);
+
+// The colour warning lines are drawn in on background, beside text in the
+// theme's text colour: a red, moved towards text by the least twentieth that
+// makes it stand kMinTextContrast against background, and text itself when
+// none does:
+//   black text on a light grey window       a dark red
+//   white text on a dark grey window        a light red
+//   white text on black (high contrast)     red itself
+CRgbColour WarningColour(const CRgbColour& background, const CRgbColour& text);

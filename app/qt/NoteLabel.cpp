@@ -55,12 +55,29 @@ QColor CNoteLabel::quietColour(const QPalette& palette)
     return text;
 }
 
+QColor CNoteLabel::warningColour(const QPalette& palette)
+{
+    const auto rgb = [](const QColor& colour) {
+        const QColor c = colour.toRgb();
+        return CRgbColour{c.redF(), c.greenF(), c.blueF()};
+    };
+    const CRgbColour colour =
+        WarningColour(rgb(palette.color(QPalette::Window)), rgb(palette.color(QPalette::WindowText)));
+    return QColor::fromRgbF(static_cast<float>(colour.dRed), static_cast<float>(colour.dGreen),
+                            static_cast<float>(colour.dBlue));
+}
+
+bool CNoteLabel::startsWithWarning(const QString& text)
+{
+    return IsWarningLine(text.section(QLatin1Char('\n'), 0, 0).toStdString());
+}
+
 void CNoteLabel::applyQuietColour()
 {
     // From the palette the line inherits, so that a change of theme reaches it.
     const QPalette inherited = parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
     QPalette own = palette();
-    own.setColor(QPalette::WindowText, quietColour(inherited));
+    own.setColor(QPalette::WindowText, m_bWarning ? warningColour(inherited) : quietColour(inherited));
     m_bApplyingColour = true;
     setPalette(own);
     m_bApplyingColour = false;
@@ -77,6 +94,10 @@ void CNoteLabel::setNote(const QString& text)
 {
     setText(text);
     setToolTip(text);
+    if (startsWithWarning(text) != m_bWarning) {
+        m_bWarning = !m_bWarning;
+        applyQuietColour();
+    }
 }
 
 QString CNoteLabel::shownText() const

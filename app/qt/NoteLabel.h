@@ -9,7 +9,8 @@
 // is the whole text, which is also the tooltip. A text too long for the line
 // that ends in a path (as a reason from the system does, its cause first)
 // loses folders from the path's middle: "Read-only file system: cannot save
-// in /media/…/plans"; any other loses its end to "…".
+// in /media/…/plans"; any other loses its end to "…". A text whose first
+// line is a warning ("warning: …") is drawn in warningColour instead.
 class CNoteLabel final : public QLabel {
     Q_OBJECT
 
@@ -26,6 +27,10 @@ public:
 
     // The colour the line draws in for palette.
     static QColor quietColour(const QPalette& palette);
+    // The colour of warnings on palette's window (WarningColour, app/Contrast.h).
+    static QColor warningColour(const QPalette& palette);
+    // Whether text's first line is a warning (IsWarningLine, app/Contrast.h).
+    static bool startsWithWarning(const QString& text);
     // The contrast ratio of two colours, 1 to 21 (ContrastRatio, app/Contrast.h).
     static double contrast(const QColor& a, const QColor& b);
 
@@ -36,4 +41,5 @@ protected:
 private:
     void applyQuietColour();
     bool m_bApplyingColour = false;
+    bool m_bWarning = false;
 };

@@ -1,5 +1,7 @@
 #include "app/qt/QtDialogHost.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QUrl>
 #include <QWindow>
 
@@ -164,6 +167,8 @@ CQtDialogHost::CQtDialogHost(CDialog& dlg, const CDialogTemplate& dlgTemplate, F
         m_templateRects[control.nID] = place;
         m_controls[control.nID] = widget;
     }
+    if (IsResizable(dlgTemplate))
+        fitToScreen(baseUnits);
 
     m_dlg.AttachHost(this);
     if (m_dlg.OnInitDialog()) {
@@ -236,8 +241,33 @@ void CQtDialogHost::SetControlText(int nID, const std::string& strText)
         pathLabel->setPath(FromLocal8Bit(strText));
     else if (auto* noteLabel = qobject_cast<CNoteLabel*>(dlgItem(nID)))
         noteLabel->setNote(FromLocal8Bit(strText));
-    else if (auto* label = qobject_cast<QLabel*>(dlgItem(nID)))
+    else if (auto* label = qobject_cast<QLabel*>(dlgItem(nID))) {
         label->setText(FromLocal8Bit(strText));
+        colourWarnings(label);
+    }
+}
+
+void CQtDialogHost::colourWarnings(QLabel* label)
+{
+    // The route's findings are warnings, one a line: drawn in the theme's
+    // warning colour, as the picture's rings are red; other text in the
+    // theme's own.
+    QPalette own;
+    if (CNoteLabel::startsWithWarning(label->text()))
+        own.setColor(QPalette::WindowText, CNoteLabel::warningColour(palette()));
+    label->setPalette(own);
+}
+
+void CQtDialogHost::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (const auto& [nID, widget] : m_controls) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label && !qobject_cast<CNoteLabel*>(widget) && !qobject_cast<CPathLabel*>(widget))
+            colourWarnings(label);
+    }
 }
 
 bool CQtDialogHost::GetControlSize(int nID, int& nWidth, int& nHeight) const
@@ -425,6 +455,60 @@ void CQtDialogHost::accept()
 void CQtDialogHost::reject()
 {
     m_dlg.OnCommand(IDCANCEL);
+}
+
+void CQtDialogHost::fitToScreen(QSize baseUnits)
+{
+    // A screen lower than the template at its scale (a laptop at 200%): the
+    // picture and the waypoint list give up height in proportion to their
+    // own, down to a strip of the route (16 dialog units) and the list's
+    // headings and a row (20), and what lies below each moves up, as on
+    // Windows. The window's smallest size is what is left.
+    const QScreen* pScreen = screen();
+    if (!pScreen)
+        return;
+    const int nFrame = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 8;
+    const int nNeeded = m_templateSize.height() + nFrame - pScreen->availableGeometry().height();
+    if (nNeeded <= 0)
+        return;
+    int nShrinkable = 0, nRoom = 0;
+    for (const CControlTemplate& control : m_template.controls) {
+        if (control.nKind != CONTROL_PICTURE && control.nKind != CONTROL_LISTVIEW)
+            continue;
+        const int nLowest = mapDialogRect(0, 0, 0, control.nKind == CONTROL_PICTURE ? 16 : 20, baseUnits).height();
+        nShrinkable += m_templateRects[control.nID].height();
+        nRoom += std::max(0, m_templateRects[control.nID].height() - nLowest);
+    }
+    if (nShrinkable <= 0 || nRoom <= 0)
+        return;
+    const int nTaken = std::min(nNeeded, nRoom);
+    std::map<int, int> trims;
+    int nLeft = nTaken;
+    for (const CControlTemplate& control : m_template.controls) {
+        if (control.nKind != CONTROL_PICTURE && control.nKind != CONTROL_LISTVIEW)
+            continue;
+        const QRect at = m_templateRects[control.nID];
+        const int nLowest = mapDialogRect(0, 0, 0, control.nKind == CONTROL_PICTURE ? 16 : 20, baseUnits).height();
+        const int nTrim = std::min({nLeft, std::max(0, at.height() - nLowest),
+                                    (nTaken * at.height() + nShrinkable - 1) / nShrinkable});
+        trims[control.nID] = nTrim;
+        nLeft -= nTrim;
+    }
+    const std::map<int, QRect> before = m_templateRects;
+    for (const auto& [nShrinking, nTrim] : trims) {
+        const QRect shrinking = before.at(nShrinking);
+        for (auto& [nID, place] : m_templateRects) {
+            if (nID == nShrinking)
+                place.setHeight(place.height() - nTrim);
+            else if (before.at(nID).top() >= shrinking.bottom())
+                place.translate(0, -nTrim);
+        }
+    }
+    m_templateSize.setHeight(m_templateSize.height() - (nTaken - nLeft));
+    setMinimumSize(m_templateSize);
+    resize(m_templateSize);
+    for (const auto& [nID, place] : m_templateRects)
+        m_controls[nID]->setGeometry(place);
 }
 
 void CQtDialogHost::centreOnScreen()

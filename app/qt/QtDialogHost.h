@@ -10,6 +10,7 @@
 #include "res/DialogTemplate.h"
 
 class QFileDialog;
+class QLabel;
 class QPlainTextEdit;
 class CBatchProgress;
 
@@ -85,8 +86,12 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Draws label in the warning colour while its text is warnings.
+    void colourWarnings(QLabel* label);
+    void fitToScreen(QSize baseUnits);
     void centreOnScreen();
     // Gives the window back the focus after a file dialog or a question:
     // some window managers leave no window active when those close.

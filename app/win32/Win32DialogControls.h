@@ -22,6 +22,14 @@ inline bool IsTooltipLine(const CControlTemplate& control)
 // (ButtonText, the colour that goes with the face the lines stand on).
 COLORREF QuietTextColour(bool bHighContrast);
 
+// The colour warnings are drawn in on the dialog's face (WarningColour,
+// app/Contrast.h, beside ButtonText): a red that reads at 4.5:1.
+COLORREF WarningTextColour();
+
+// Whether hLine's text starts with a warning line ("Warning: ..."), which
+// the dialog draws in WarningTextColour.
+bool ShowsWarning(HWND hLine);
+
 // Whether a high-contrast theme is on (SPI_GETHIGHCONTRAST).
 bool IsHighContrast();
 

@@ -274,13 +274,18 @@ INT_PTR CWin32DialogHost::OnMessage(UINT nMessage, WPARAM wParam, LPARAM lParam)
     }
 
     case WM_CTLCOLORSTATIC: {
-        // Note lines in a quieter colour than the text, still easy to read.
-        const int nID = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+        // Note lines in a quieter colour than the text, still easy to read;
+        // warnings (the route's findings, a reader's) in the warning colour.
+        const auto hLine = reinterpret_cast<HWND>(lParam);
+        const int nID = GetDlgCtrlID(hLine);
         for (const CControlTemplate& control : m_template.controls) {
-            if (control.nID != nID || control.nKind != CONTROL_LNOTE)
+            if (control.nID != nID || (control.nKind != CONTROL_LNOTE && control.nKind != CONTROL_LTEXT))
                 continue;
+            const bool bWarning = ShowsWarning(hLine);
+            if (control.nKind != CONTROL_LNOTE && !bWarning)
+                return FALSE;
             const auto hDC = reinterpret_cast<HDC>(wParam);
-            SetTextColor(hDC, QuietTextColour(IsHighContrast()));
+            SetTextColor(hDC, bWarning ? WarningTextColour() : QuietTextColour(IsHighContrast()));
             SetBkColor(hDC, GetSysColor(COLOR_BTNFACE));
             return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
         }

@@ -12,6 +12,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <string_view>
 
 #include "app/Contrast.h"
 
@@ -128,6 +129,26 @@ COLORREF QuietTextColour(bool bHighContrast)
             return colour;
     }
     return text;
+}
+
+COLORREF WarningTextColour()
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    const CRgbColour colour = WarningColour(RgbColourOfBytes(GetRValue(face), GetGValue(face), GetBValue(face)),
+                                            RgbColourOfBytes(GetRValue(text), GetGValue(text), GetBValue(text)));
+    const auto byte = [](double d) { return static_cast<BYTE>(d * 255 + 0.5); };
+    return RGB(byte(colour.dRed), byte(colour.dGreen), byte(colour.dBlue));
+}
+
+bool ShowsWarning(HWND hLine)
+{
+    wchar_t start[9] = {};
+    GetWindowTextW(hLine, start, 9);
+    std::string ascii;
+    for (const wchar_t ch : std::wstring_view(start))
+        ascii += ch < 0x80 ? static_cast<char>(ch) : '?';
+    return IsWarningLine(ascii);
 }
 
 void MakeNoteLine(HWND hLine)

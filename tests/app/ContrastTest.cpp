@@ -89,3 +89,48 @@ TEST(RouteColour, StandsOutAgainstSeaAndLandInEveryTheme)
 }
 
 }  // namespace
+
+// Warnings stand out in red and are still read with ease: 4.5:1 against the
+// window in light, dark and high-contrast themes, redder than they are green
+// or blue wherever a red can reach 4.5:1 at all.
+TEST(WarningColour, ARedReadOnEveryTheme)
+{
+    struct Row {
+        const char* name;
+        CRgbColour window, text;
+        bool bRed;  // a red is still possible
+    };
+    const Row rows[] = {
+        {"light: black on #efefef", Grey(0xef), kBlack, true},
+        {"light: black on white", kWhite, kBlack, true},
+        {"dark: #eeeeee on #2b2b2b", Grey(0x2b), Grey(0xee), true},
+        {"dark: white on #353535", Grey(0x35), kWhite, true},
+        {"high contrast: white on black", kBlack, kWhite, true},
+        {"high contrast: black on white", kWhite, kBlack, true},
+        {"a grey text on grey, where nothing reaches 4.5", Grey(0x80), Grey(0x40), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CRgbColour colour = WarningColour(row.window, row.text);
+        if (!row.bRed) {
+            EXPECT_DOUBLE_EQ(colour.dRed, row.text.dRed);  // the text colour itself
+            continue;
+        }
+        EXPECT_GE(ContrastRatio(colour, row.window), kMinTextContrast);
+        EXPECT_GT(colour.dRed, colour.dGreen + 0.25);
+        EXPECT_DOUBLE_EQ(colour.dGreen, colour.dBlue);
+    }
+    // Red itself where it already stands 4.5:1.
+    const CRgbColour onBlack = WarningColour(kBlack, kWhite);
+    EXPECT_DOUBLE_EQ(onBlack.dRed, 1.0);
+    EXPECT_DOUBLE_EQ(onBlack.dGreen, 0.0);
+}
+
+TEST(IsWarningLine, TheTwoSpellings)
+{
+    EXPECT_TRUE(IsWarningLine("Warning: waypoint 3 is 4000 km from its neighbours"));
+    EXPECT_TRUE(IsWarningLine("warning: the plan names no departure runway"));
+    EXPECT_FALSE(IsWarningLine("6 waypoints written to /tmp/EGLL-LFPG.FP"));
+    EXPECT_FALSE(IsWarningLine(" Warning: not at the start"));
+    EXPECT_FALSE(IsWarningLine(""));
+}

@@ -602,6 +602,52 @@ TEST_F(RoutemillWindow, ReasonLinesReadAtFourAndAHalfToOne)
     }
 }
 
+// The route's findings and a reader's warnings are drawn in the theme's
+// warning colour, a red that reads at 4.5:1, and follow a change of theme;
+// other text under them goes back to the theme's colours.
+TEST_F(RoutemillWindow, WarningsDrawnInTheThemesWarningColour)
+{
+    QPalette dark = m_host->palette();
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QPalette highContrast = m_host->palette();
+    highContrast.setColor(QPalette::Window, Qt::black);
+    highContrast.setColor(QPalette::WindowText, Qt::white);
+
+    const std::pair<int, std::string> warnings[] = {
+        {IDC_ROUTE_FINDINGS, "Warning: waypoint 3 is 4000 km from its neighbours\nWarning: 2 more points look wrong"},
+        {IDC_RESULT_REASON, "warning: the plan names no departure runway"}};
+    const std::pair<const char*, std::optional<QPalette>> rows[] = {
+        {"the platform's palette", std::nullopt}, {"dark", dark}, {"high contrast", highContrast}};
+    for (const auto& [name, palette] : rows) {
+        SCOPED_TRACE(name);
+        if (palette)
+            m_host->setPalette(*palette);
+        const QColor warning = CNoteLabel::warningColour(m_host->palette());
+        EXPECT_GT(warning.redF(), warning.greenF() + 0.25) << warning.name().toStdString();
+        for (const auto& [nID, text] : warnings) {
+            SCOPED_TRACE(nID);
+            m_host->SetControlText(nID, text);
+            const QWidget* line = m_host->dlgItem(nID);
+            const QColor shown = line->palette().color(QPalette::WindowText);
+            EXPECT_EQ(shown.name(), warning.name());
+            EXPECT_GE(CNoteLabel::contrast(shown, line->palette().color(QPalette::Window)), 4.5);
+        }
+    }
+    // The theme changed while a warning is shown: the warning follows it.
+    m_host->SetControlText(IDC_ROUTE_FINDINGS, warnings[0].second);
+    m_host->setPalette(dark);
+    EXPECT_EQ(m_host->dlgItem(IDC_ROUTE_FINDINGS)->palette().color(QPalette::WindowText).name(),
+              CNoteLabel::warningColour(dark).name());
+    // A reason, and the written line, are no warnings.
+    m_host->SetControlText(IDC_ROUTE_FINDINGS, "not a valid flight plan file");
+    EXPECT_EQ(m_host->dlgItem(IDC_ROUTE_FINDINGS)->palette().color(QPalette::WindowText).name(),
+              m_host->palette().color(QPalette::WindowText).name());
+    m_host->SetControlText(IDC_RESULT_REASON, "6 waypoints written to /tmp/EGLL-LFPG.FP");
+    EXPECT_EQ(m_host->dlgItem(IDC_RESULT_REASON)->palette().color(QPalette::WindowText).name(),
+              CNoteLabel::quietColour(m_host->palette()).name());
+}
+
 // A reason is selected with the mouse and copied whole, the part cut off too.
 TEST_F(RoutemillWindow, ReasonLineTextIsSelectedAndCopied)
 {

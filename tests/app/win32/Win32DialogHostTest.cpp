@@ -591,6 +591,57 @@ TEST(Win32DialogHost, NoteLinesReadWellInEveryTheme)
     SetSysColors(3, elements, saved);
 }
 
+// The route's findings and a reader's warnings are drawn in a red that reads
+// at 4.5:1 on the face, in light, dark and high-contrast themes; the same
+// lines holding no warning keep their colours.
+TEST(Win32DialogHost, WarningsDrawnInTheWarningColour)
+{
+    struct {
+        const char* pszName;
+        COLORREF face, text;
+    } const rows[] = {
+        {"light", RGB(0xf0, 0xf0, 0xf0), RGB(0, 0, 0)},
+        {"dark", RGB(0x20, 0x20, 0x20), RGB(0xff, 0xff, 0xff)},
+        {"high contrast black", RGB(0, 0, 0), RGB(0xff, 0xff, 0xff)},
+        {"high contrast white", RGB(0xff, 0xff, 0xff), RGB(0, 0, 0)},
+    };
+    const INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT};
+    COLORREF saved[2];
+    for (size_t i = 0; i < 2; ++i)
+        saved[i] = GetSysColor(elements[i]);
+
+    CRoutemillDlg dlg;
+    RunDialog(dlg, [&](HWND hWnd) {
+        HDC hDC = CreateCompatibleDC(nullptr);
+        const auto askedColour = [&](int nID) {
+            SetTextColor(hDC, RGB(1, 2, 3));
+            SendMessageW(hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hDC),
+                         reinterpret_cast<LPARAM>(GetDlgItem(hWnd, nID)));
+            return GetTextColor(hDC);
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.pszName);
+            const COLORREF colours[] = {row.face, row.text};
+            ASSERT_TRUE(SetSysColors(2, elements, colours));
+            SetDlgItemTextW(hWnd, IDC_ROUTE_FINDINGS, L"Warning: waypoint 3 is 4000 km from its neighbours");
+            SetDlgItemTextW(hWnd, IDC_RESULT_REASON, L"warning: the plan names no departure runway");
+            for (const int nID : {IDC_ROUTE_FINDINGS, IDC_RESULT_REASON}) {
+                SCOPED_TRACE(nID);
+                const COLORREF warning = askedColour(nID);
+                EXPECT_EQ(warning, WarningTextColour());
+                EXPECT_GE(Contrast(warning, row.face), 4.5);
+                EXPECT_GT(GetRValue(warning), GetGValue(warning) + 60);
+            }
+            SetDlgItemTextW(hWnd, IDC_ROUTE_FINDINGS, L"not a valid flight plan file");
+            EXPECT_NE(askedColour(IDC_ROUTE_FINDINGS), WarningTextColour());  // the static's own
+            SetDlgItemTextW(hWnd, IDC_RESULT_REASON, L"6 waypoints written to C:\\plans\\EGLL-LFPG.FP");
+            EXPECT_EQ(askedColour(IDC_RESULT_REASON), QuietTextColour(IsHighContrast()));
+        }
+        DeleteDC(hDC);
+    });
+    SetSysColors(2, elements, saved);
+}
+
 // In a high-contrast theme GrayText is the colour of disabled controls: a
 // reason, which is not disabled, takes the dialog's text colour, also where
 // the grey would read well enough. (Wine cannot turn high contrast on: the

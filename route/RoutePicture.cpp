@@ -449,6 +449,57 @@ CPictureMark Mark(PictureMarkKind nKind, const CPicturePoint& at, std::string st
     return {nKind, at, std::move(strLabel), labelAt, bEnds};
 }
 
+// What a mark covers: its ring, and its label as bold 13-pixel text of at
+// most 9 pixels a character, 10 above the baseline and 3 below.
+struct CMarkBoxes {
+    double ring[4];   // left, top, right, bottom
+    double label[4];
+};
+
+CMarkBoxes MarkBoxes(const CPictureMark& mark)
+{
+    constexpr double dRing = 7.0;
+    constexpr double dCharacterWidth = 9.0;
+    const double dCharacters = static_cast<double>(std::count_if(
+        mark.strLabel.begin(), mark.strLabel.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const double dLeft = mark.bLabelEnds ? mark.labelAt.dX - dCharacters * dCharacterWidth : mark.labelAt.dX;
+    return {{mark.at.dX - dRing, mark.at.dY - dRing, mark.at.dX + dRing, mark.at.dY + dRing},
+            {dLeft, mark.labelAt.dY - 10.0, dLeft + dCharacters * dCharacterWidth, mark.labelAt.dY + 3.0}};
+}
+
+bool IsOverlapping(const double a[4], const double b[4])
+{
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// The second end's mark, its label beside it where it neither covers the
+// first end's label or ring nor leaves the picture: first where Mark puts
+// it, then to either side one line above or below, then two lines.
+CPictureMark SecondEndMark(PictureMarkKind nKind, const CPicturePoint& at, const std::string& strLabel, int nWidth,
+                           int nHeight, bool bLeft, const CPictureMark& first)
+{
+    constexpr double dGap = 7.0;
+    constexpr double dLine = 14.0;
+    const CMarkBoxes firstBoxes = MarkBoxes(first);
+    auto fits = [&](const CPictureMark& mark) {
+        const CMarkBoxes boxes = MarkBoxes(mark);
+        return boxes.label[0] >= 0.0 && boxes.label[1] >= 0.0 && boxes.label[2] <= nWidth &&
+               boxes.label[3] <= nHeight && !IsOverlapping(boxes.label, firstBoxes.label) &&
+               !IsOverlapping(boxes.label, firstBoxes.ring);
+    };
+    CPictureMark mark = Mark(nKind, at, strLabel, nWidth, nHeight, bLeft, false);
+    if (fits(mark))
+        return mark;
+    for (const double dBaseline : {at.dY - dGap, at.dY + dGap + 10.0, at.dY - dGap - dLine, at.dY + dGap + 10.0 + dLine}) {
+        for (const bool bEnds : {bLeft, !bLeft}) {
+            const CPictureMark candidate{nKind, at, strLabel, {bEnds ? at.dX - dGap : at.dX + dGap, dBaseline}, bEnds};
+            if (fits(candidate))
+                return candidate;
+        }
+    }
+    return mark;
+}
+
 }  // namespace
 
 CRouteMeasure MeasureRoute(const CFlightPlan& plan)
@@ -583,8 +634,8 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
     const bool bDepartureLeft = bCloseEnds && first.dX <= last.dX;
     picture.marks.push_back(Mark(MARK_DEPARTURE, first, strDeparture, nWidth, nHeight, bDepartureLeft, false));
     if (route.points.size() > 1 && !(strDestination == strDeparture && IsNear(first, last, 1.0)))
-        picture.marks.push_back(
-            Mark(MARK_DESTINATION, last, strDestination, nWidth, nHeight, bCloseEnds && !bDepartureLeft, false));
+        picture.marks.push_back(SecondEndMark(MARK_DESTINATION, last, strDestination, nWidth, nHeight,
+                                              bCloseEnds && !bDepartureLeft, picture.marks.front()));
     for (const auto& [planePoint, nPoint] : dots) {
         const std::size_t nWaypoint = route.points[nPoint].nWaypoint;
         if (marked[nWaypoint])

@@ -500,6 +500,31 @@ CPictureMark SecondEndMark(PictureMarkKind nKind, const CPicturePoint& at, const
     return mark;
 }
 
+// Where an end of the plan is drawn, and its label: the departure at the
+// first usable waypoint named as the departure, the destination at the
+// last named as the destination (a route may start on a runway before its
+// airport, or go on past it). When the plan names none of them, the first
+// or last usable point with its own name: it is where the route starts or
+// ends, but not the airport the plan names.
+std::size_t FindEnd(const CFlightPlan& plan, const std::vector<CUsablePoint>& points, const std::string& strEnd,
+                    bool bFirst, std::string& strLabel)
+{
+    if (!strEnd.empty()) {
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const std::size_t i = bFirst ? k : points.size() - 1 - k;
+            if (plan.m_waypoints[points[i].nWaypoint]->m_strName == strEnd) {
+                strLabel = strEnd;
+                return i;
+            }
+        }
+    }
+    const std::size_t i = bFirst ? 0 : points.size() - 1;
+    strLabel = plan.m_waypoints[points[i].nWaypoint]->m_strName;
+    if (strLabel.empty())
+        strLabel = "?";
+    return i;
+}
+
 }  // namespace
 
 CRouteMeasure MeasureRoute(const CFlightPlan& plan)
@@ -625,15 +650,17 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
     }
 
     // Departure, destination, and each finding that has a place.
-    const CPicturePoint first = toPixels(dots.front().first);
-    const CPicturePoint last = toPixels(dots.back().first);
-    const std::string strDeparture = EndText(plan.m_strDeparture, plan, true);
-    const std::string strDestination = EndText(plan.m_strDestination, plan, false);
+    std::string strDeparture, strDestination;
+    const std::size_t nDeparture = FindEnd(plan, route.points, plan.m_strDeparture, true, strDeparture);
+    const std::size_t nDestination = FindEnd(plan, route.points, plan.m_strDestination, false, strDestination);
+    const CPicturePoint first = toPixels(line[drawnAt[nDeparture]]);
+    const CPicturePoint last = toPixels(line[drawnAt[nDestination]]);
     // Ends close together have their labels on either side.
     const bool bCloseEnds = IsNear(first, last, 40.0);
     const bool bDepartureLeft = bCloseEnds && first.dX <= last.dX;
     picture.marks.push_back(Mark(MARK_DEPARTURE, first, strDeparture, nWidth, nHeight, bDepartureLeft, false));
-    if (route.points.size() > 1 && !(strDestination == strDeparture && IsNear(first, last, 1.0)))
+    if (route.points.size() > 1 && nDestination != nDeparture &&
+        !(strDestination == strDeparture && IsNear(first, last, 1.0)))
         picture.marks.push_back(SecondEndMark(MARK_DESTINATION, last, strDestination, nWidth, nHeight,
                                               bCloseEnds && !bDepartureLeft, picture.marks.front()));
     for (const auto& [planePoint, nPoint] : dots) {

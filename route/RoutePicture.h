@@ -53,9 +53,10 @@ struct CPicturePoint {
 };
 
 enum PictureMarkKind {
-    MARK_DEPARTURE,    // the first usable waypoint, labelled with the departure
-    MARK_DESTINATION,  // the last usable waypoint, labelled with the destination; its label never
-                       // covers the departure's, and stays inside the picture where it can
+    MARK_DEPARTURE,    // the first usable waypoint named as the plan's departure, labelled with it; when
+                       // none is, the first usable waypoint, labelled with its own name ("?" if it has none)
+    MARK_DESTINATION,  // the last usable waypoint named as the plan's destination, likewise; its label
+                       // never covers the departure's, and stays inside the picture where it can
     MARK_FINDING,      // a waypoint with a finding, or one placed with a note (chosen among
                        // several candidates, found only in old data), labelled with its number
 };

@@ -137,6 +137,61 @@ TEST(DrawRoute, EndLabelsCloseTogetherDoNotOverlap)
     }
 }
 
+// The departure and the destination are labelled where they are: at the
+// waypoint they name (a route may start on a runway before its airport or
+// go on past it), else at the route's end by that point's own name, never
+// with a name it does not have.
+TEST(DrawRoute, EndsAreLabelledWhereTheyAre)
+{
+    struct CRow {
+        const char* pszName;
+        const char* pszDeparture;
+        const char* pszDestination;
+        std::vector<CTestPoint> points;
+        std::size_t nDeparture;  // the waypoint marked as the departure
+        const char* pszDepartureLabel;
+        std::size_t nDestination;  // and as the destination; kOneMark: the departure's mark is both
+        const char* pszDestinationLabel;
+    };
+    constexpr std::size_t kOneMark = SIZE_MAX;
+    const CRow rows[] = {
+        {"both at the ends", "EGLL", "LFPG", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+        {"the route goes on past the destination", "EGLL", "SFD", kEuropeanRoute, 0, "EGLL", 2, "SFD"},
+        {"the route starts before the departure", "MID", "LFPG", kEuropeanRoute, 1, "MID", 4, "LFPG"},
+        {"a round trip, then on: one mark for both ends", "LOWZ", "LOWZ",
+         {{"LOWZ", 47.2928, 12.7878}, {"TP1", 47.95, 16.55}, {"LOWZ", 47.2928, 12.7878}, {"TP2", 47.0, 14.0}}, 0,
+         "LOWZ", kOneMark, ""},
+        {"the destination is the last waypoint of its name", "EGLL", "SFD",
+         {{"EGLL", 51.4775, -0.461389}, {"SFD", 50.7603, 0.121667}, {"ABB", 50.1350, 1.854167},
+          {"SFD", 50.7603, 0.131667}, {"LFPG", 49.0097, 2.547778}},
+         0, "EGLL", 3, "SFD"},
+        {"the destination is none of the waypoints", "EGLL", "EHAM", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+        {"the departure is none of the waypoints", "EHAM", "LFPG", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+        {"no destination given", "EGLL", "", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CFlightPlan plan;
+        FillPlan(plan, row.pszDeparture, row.pszDestination, row.points);
+        const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+        const CPictureMark* pDeparture = FindMark(picture, MARK_DEPARTURE);
+        const CPictureMark* pDestination = FindMark(picture, MARK_DESTINATION);
+        ASSERT_TRUE(pDeparture);
+        EXPECT_EQ(pDeparture->strLabel, row.pszDepartureLabel);
+        ASSERT_TRUE(picture.waypoints[row.nDeparture]);
+        EXPECT_EQ(pDeparture->at.dX, picture.waypoints[row.nDeparture]->dX);
+        EXPECT_EQ(pDeparture->at.dY, picture.waypoints[row.nDeparture]->dY);
+        if (row.nDestination == kOneMark) {
+            EXPECT_EQ(pDestination, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(pDestination && picture.waypoints[row.nDestination]);
+        EXPECT_EQ(pDestination->strLabel, row.pszDestinationLabel);
+        EXPECT_EQ(pDestination->at.dX, picture.waypoints[row.nDestination]->dX);
+        EXPECT_EQ(pDestination->at.dY, picture.waypoints[row.nDestination]->dY);
+    }
+}
+
 // Land that only a look at every outline finds: a small picture on the
 // antimeridian shows the coasts on both sides of it, one at the south pole
 // lies inside Antarctica (filled whole), and one in the middle of the

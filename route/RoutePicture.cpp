@@ -77,16 +77,12 @@ std::string WaypointText(std::size_t nWaypoint, const CWaypoint& waypoint)
     return strText;
 }
 
-std::string EndText(const std::string& strIdentifier, const CFlightPlan& plan, bool bFirst)
+// The plan's departure or destination for the summary: a missing one is
+// "?", never the name of the first or last waypoint, which is not the
+// airport the plan leaves or flies to.
+std::string EndText(const std::string& strIdentifier)
 {
-    if (!strIdentifier.empty())
-        return strIdentifier;
-    if (!plan.m_waypoints.empty()) {
-        const CWaypoint& waypoint = bFirst ? *plan.m_waypoints.front() : *plan.m_waypoints.back();
-        if (!waypoint.m_strName.empty())
-            return waypoint.m_strName;
-    }
-    return "?";
+    return strIdentifier.empty() ? "?" : strIdentifier;
 }
 
 double Distance(const CUsablePoint& from, const CUsablePoint& to)
@@ -230,9 +226,9 @@ CMeasuredRoute Measure(const CFlightPlan& plan)
     const std::size_t nWaypoints = plan.m_waypoints.size();
     route.measure.dLengthMetres = dLength;
     route.measure.findings = std::move(findings);
-    route.measure.strSummary = EndText(plan.m_strDeparture, plan, true) + " → " +
-                               EndText(plan.m_strDestination, plan, false) + " · " + std::to_string(nWaypoints) +
-                               (nWaypoints == 1 ? " waypoint · " : " waypoints · ") + NauticalMilesText(dLength);
+    route.measure.strSummary = EndText(plan.m_strDeparture) + " → " + EndText(plan.m_strDestination) + " · " +
+                               std::to_string(nWaypoints) + (nWaypoints == 1 ? " waypoint · " : " waypoints · ") +
+                               NauticalMilesText(dLength);
     return route;
 }
 

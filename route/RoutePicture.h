@@ -38,7 +38,8 @@ struct CRouteMeasure {
     std::vector<CRouteFinding> findings; // the first kListedFindings, in waypoint order
     std::vector<std::string> unlisted;   // the others, one line a kind: "and 2,999,990 more points at 0°, 0°"
     std::size_t nFindings = 0;           // all of them, listed or not
-    std::string strSummary;              // "EGLL → LFPG · 12 waypoints · 188 nm"
+    std::string strSummary;              // "EGLL → LFPG · 12 waypoints · 188 nm"; a plan without a
+                                         // departure or destination: "? → LFPG · …"
 };
 
 // Measures and checks the plan. Never fails; a plan without waypoints has a

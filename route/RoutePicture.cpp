@@ -77,16 +77,12 @@ std::string WaypointText(std::size_t nWaypoint, const CWaypoint& waypoint)
     return strText;
 }
 
-std::string EndText(const std::string& strIdentifier, const CFlightPlan& plan, bool bFirst)
+// The plan's departure or destination for the summary: a missing one is
+// "?", never the name of the first or last waypoint, which is not the
+// airport the plan leaves or flies to.
+std::string EndText(const std::string& strIdentifier)
 {
-    if (!strIdentifier.empty())
-        return strIdentifier;
-    if (!plan.m_waypoints.empty()) {
-        const CWaypoint& waypoint = bFirst ? *plan.m_waypoints.front() : *plan.m_waypoints.back();
-        if (!waypoint.m_strName.empty())
-            return waypoint.m_strName;
-    }
-    return "?";
+    return strIdentifier.empty() ? "?" : strIdentifier;
 }
 
 double Distance(const CUsablePoint& from, const CUsablePoint& to)
@@ -230,9 +226,9 @@ CMeasuredRoute Measure(const CFlightPlan& plan)
     const std::size_t nWaypoints = plan.m_waypoints.size();
     route.measure.dLengthMetres = dLength;
     route.measure.findings = std::move(findings);
-    route.measure.strSummary = EndText(plan.m_strDeparture, plan, true) + " → " +
-                               EndText(plan.m_strDestination, plan, false) + " · " + std::to_string(nWaypoints) +
-                               (nWaypoints == 1 ? " waypoint · " : " waypoints · ") + NauticalMilesText(dLength);
+    route.measure.strSummary = EndText(plan.m_strDeparture) + " → " + EndText(plan.m_strDestination) + " · " +
+                               std::to_string(nWaypoints) + (nWaypoints == 1 ? " waypoint · " : " waypoints · ") +
+                               NauticalMilesText(dLength);
     return route;
 }
 
@@ -449,6 +445,82 @@ CPictureMark Mark(PictureMarkKind nKind, const CPicturePoint& at, std::string st
     return {nKind, at, std::move(strLabel), labelAt, bEnds};
 }
 
+// What a mark covers: its ring, and its label as bold 13-pixel text of at
+// most 9 pixels a character, 10 above the baseline and 3 below.
+struct CMarkBoxes {
+    double ring[4];   // left, top, right, bottom
+    double label[4];
+};
+
+CMarkBoxes MarkBoxes(const CPictureMark& mark)
+{
+    constexpr double dRing = 7.0;
+    constexpr double dCharacterWidth = 9.0;
+    const double dCharacters = static_cast<double>(std::count_if(
+        mark.strLabel.begin(), mark.strLabel.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const double dLeft = mark.bLabelEnds ? mark.labelAt.dX - dCharacters * dCharacterWidth : mark.labelAt.dX;
+    return {{mark.at.dX - dRing, mark.at.dY - dRing, mark.at.dX + dRing, mark.at.dY + dRing},
+            {dLeft, mark.labelAt.dY - 10.0, dLeft + dCharacters * dCharacterWidth, mark.labelAt.dY + 3.0}};
+}
+
+bool IsOverlapping(const double a[4], const double b[4])
+{
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// The second end's mark, its label beside it where it neither covers the
+// first end's label or ring nor leaves the picture: first where Mark puts
+// it, then to either side one line above or below, then two lines.
+CPictureMark SecondEndMark(PictureMarkKind nKind, const CPicturePoint& at, const std::string& strLabel, int nWidth,
+                           int nHeight, bool bLeft, const CPictureMark& first)
+{
+    constexpr double dGap = 7.0;
+    constexpr double dLine = 14.0;
+    const CMarkBoxes firstBoxes = MarkBoxes(first);
+    auto fits = [&](const CPictureMark& mark) {
+        const CMarkBoxes boxes = MarkBoxes(mark);
+        return boxes.label[0] >= 0.0 && boxes.label[1] >= 0.0 && boxes.label[2] <= nWidth &&
+               boxes.label[3] <= nHeight && !IsOverlapping(boxes.label, firstBoxes.label) &&
+               !IsOverlapping(boxes.label, firstBoxes.ring);
+    };
+    CPictureMark mark = Mark(nKind, at, strLabel, nWidth, nHeight, bLeft, false);
+    if (fits(mark))
+        return mark;
+    for (const double dBaseline : {at.dY - dGap, at.dY + dGap + 10.0, at.dY - dGap - dLine, at.dY + dGap + 10.0 + dLine}) {
+        for (const bool bEnds : {bLeft, !bLeft}) {
+            const CPictureMark candidate{nKind, at, strLabel, {bEnds ? at.dX - dGap : at.dX + dGap, dBaseline}, bEnds};
+            if (fits(candidate))
+                return candidate;
+        }
+    }
+    return mark;
+}
+
+// Where an end of the plan is drawn, and its label: the departure at the
+// first usable waypoint named as the departure, the destination at the
+// last named as the destination (a route may start on a runway before its
+// airport, or go on past it). When the plan names none of them, the first
+// or last usable point with its own name: it is where the route starts or
+// ends, but not the airport the plan names.
+std::size_t FindEnd(const CFlightPlan& plan, const std::vector<CUsablePoint>& points, const std::string& strEnd,
+                    bool bFirst, std::string& strLabel)
+{
+    if (!strEnd.empty()) {
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const std::size_t i = bFirst ? k : points.size() - 1 - k;
+            if (plan.m_waypoints[points[i].nWaypoint]->m_strName == strEnd) {
+                strLabel = strEnd;
+                return i;
+            }
+        }
+    }
+    const std::size_t i = bFirst ? 0 : points.size() - 1;
+    strLabel = plan.m_waypoints[points[i].nWaypoint]->m_strName;
+    if (strLabel.empty())
+        strLabel = "?";
+    return i;
+}
+
 }  // namespace
 
 CRouteMeasure MeasureRoute(const CFlightPlan& plan)
@@ -574,17 +646,19 @@ CRoutePicture DrawRoute(const CFlightPlan& plan, int nWidth, int nHeight)
     }
 
     // Departure, destination, and each finding that has a place.
-    const CPicturePoint first = toPixels(dots.front().first);
-    const CPicturePoint last = toPixels(dots.back().first);
-    const std::string strDeparture = EndText(plan.m_strDeparture, plan, true);
-    const std::string strDestination = EndText(plan.m_strDestination, plan, false);
+    std::string strDeparture, strDestination;
+    const std::size_t nDeparture = FindEnd(plan, route.points, plan.m_strDeparture, true, strDeparture);
+    const std::size_t nDestination = FindEnd(plan, route.points, plan.m_strDestination, false, strDestination);
+    const CPicturePoint first = toPixels(line[drawnAt[nDeparture]]);
+    const CPicturePoint last = toPixels(line[drawnAt[nDestination]]);
     // Ends close together have their labels on either side.
     const bool bCloseEnds = IsNear(first, last, 40.0);
     const bool bDepartureLeft = bCloseEnds && first.dX <= last.dX;
     picture.marks.push_back(Mark(MARK_DEPARTURE, first, strDeparture, nWidth, nHeight, bDepartureLeft, false));
-    if (route.points.size() > 1 && !(strDestination == strDeparture && IsNear(first, last, 1.0)))
-        picture.marks.push_back(
-            Mark(MARK_DESTINATION, last, strDestination, nWidth, nHeight, bCloseEnds && !bDepartureLeft, false));
+    if (route.points.size() > 1 && nDestination != nDeparture &&
+        !(strDestination == strDeparture && IsNear(first, last, 1.0)))
+        picture.marks.push_back(SecondEndMark(MARK_DESTINATION, last, strDestination, nWidth, nHeight,
+                                              bCloseEnds && !bDepartureLeft, picture.marks.front()));
     for (const auto& [planePoint, nPoint] : dots) {
         const std::size_t nWaypoint = route.points[nPoint].nWaypoint;
         if (marked[nWaypoint])

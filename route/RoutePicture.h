@@ -38,7 +38,8 @@ struct CRouteMeasure {
     std::vector<CRouteFinding> findings; // the first kListedFindings, in waypoint order
     std::vector<std::string> unlisted;   // the others, one line a kind: "and 2,999,990 more points at 0°, 0°"
     std::size_t nFindings = 0;           // all of them, listed or not
-    std::string strSummary;              // "EGLL → LFPG · 12 waypoints · 188 nm"
+    std::string strSummary;              // "EGLL → LFPG · 12 waypoints · 188 nm"; a plan without a
+                                         // departure or destination: "? → LFPG · …"
 };
 
 // Measures and checks the plan. Never fails; a plan without waypoints has a
@@ -53,8 +54,10 @@ struct CPicturePoint {
 };
 
 enum PictureMarkKind {
-    MARK_DEPARTURE,    // the first usable waypoint, labelled with the departure
-    MARK_DESTINATION,  // the last usable waypoint, labelled with the destination
+    MARK_DEPARTURE,    // the first usable waypoint named as the plan's departure, labelled with it; when
+                       // none is, the first usable waypoint, labelled with its own name ("?" if it has none)
+    MARK_DESTINATION,  // the last usable waypoint named as the plan's destination, likewise; its label
+                       // never covers the departure's, and stays inside the picture where it can
     MARK_FINDING,      // a waypoint with a finding, or one placed with a note (chosen among
                        // several candidates, found only in old data), labelled with its number
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,118 @@ TEST(DrawRoute, LongRoutesAreWholeAndFitted)
             EXPECT_EQ(pDeparture->at.dX < pDestination->at.dX, row.nEastward > 0);
         }
         EXPECT_FALSE(picture.land.empty());
+    }
+}
+
+// The box a label covers, at least: 8 pixels a character of bold 13-pixel
+// text, 10 above the baseline and 3 below.
+struct CLabelBox {
+    double dLeft, dTop, dRight, dBottom;
+};
+
+CLabelBox LabelBox(const CPictureMark& mark)
+{
+    const double dWidth = 8.0 * static_cast<double>(mark.strLabel.size());
+    const double dLeft = mark.bLabelEnds ? mark.labelAt.dX - dWidth : mark.labelAt.dX;
+    return {dLeft, mark.labelAt.dY - 10.0, dLeft + dWidth, mark.labelAt.dY + 3.0};
+}
+
+bool IsOverlapping(const CLabelBox& a, const CLabelBox& b)
+{
+    return a.dLeft < b.dRight && b.dLeft < a.dRight && a.dTop < b.dBottom && b.dTop < a.dBottom;
+}
+
+// A task that starts and ends close together, beside an edge or in a
+// corner of the picture: the two labels lie apart, both inside it.
+TEST(DrawRoute, EndLabelsCloseTogetherDoNotOverlap)
+{
+    struct CRow {
+        const char* pszName;
+        std::vector<CTestPoint> points;
+    };
+    const CRow rows[] = {
+        {"at the left edge", {{"1N7", 40.0, -75.0}, {"TP1", 40.05, -72.0}, {"FINISH", 40.01, -74.99}}},
+        {"at the right edge", {{"1N7", 40.0, -75.0}, {"TP1", 40.05, -78.0}, {"FINISH", 40.01, -74.99}}},
+        {"at the top edge", {{"1N7", 40.0, -75.0}, {"TP1", 37.0, -75.05}, {"FINISH", 40.01, -74.99}}},
+        {"at the bottom edge", {{"1N7", 40.0, -75.0}, {"TP1", 43.0, -75.05}, {"FINISH", 40.01, -74.99}}},
+        {"in the top left corner", {{"1N7", 40.0, -75.0}, {"TP1", 38.0, -72.0}, {"FINISH", 40.01, -74.99}}},
+        {"in the bottom right corner", {{"1N7", 40.0, -75.0}, {"TP1", 42.0, -78.0}, {"FINISH", 40.01, -74.99}}},
+        {"the finish first in line", {{"1N7", 40.01, -74.99}, {"TP1", 40.05, -72.0}, {"FINISH", 40.0, -75.0}}},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CFlightPlan plan;
+        FillPlan(plan, "1N7", "FINISH", row.points);
+        const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+        const CPictureMark* pDeparture = FindMark(picture, MARK_DEPARTURE);
+        const CPictureMark* pDestination = FindMark(picture, MARK_DESTINATION);
+        ASSERT_TRUE(pDeparture && pDestination);
+        EXPECT_EQ(pDestination->strLabel, "FINISH");
+        const CLabelBox departure = LabelBox(*pDeparture), destination = LabelBox(*pDestination);
+        EXPECT_FALSE(IsOverlapping(departure, destination))
+            << "1N7 at " << pDeparture->labelAt.dX << ", " << pDeparture->labelAt.dY << ", FINISH at "
+            << pDestination->labelAt.dX << ", " << pDestination->labelAt.dY;
+        for (const CLabelBox& box : {departure, destination}) {
+            EXPECT_GE(box.dLeft, 0.0);
+            EXPECT_LE(box.dRight, kWidth);
+            EXPECT_GE(box.dTop, 0.0);
+            EXPECT_LE(box.dBottom, kHeight);
+        }
+    }
+}
+
+// The departure and the destination are labelled where they are: at the
+// waypoint they name (a route may start on a runway before its airport or
+// go on past it), else at the route's end by that point's own name, never
+// with a name it does not have.
+TEST(DrawRoute, EndsAreLabelledWhereTheyAre)
+{
+    struct CRow {
+        const char* pszName;
+        const char* pszDeparture;
+        const char* pszDestination;
+        std::vector<CTestPoint> points;
+        std::size_t nDeparture;  // the waypoint marked as the departure
+        const char* pszDepartureLabel;
+        std::size_t nDestination;  // and as the destination; kOneMark: the departure's mark is both
+        const char* pszDestinationLabel;
+    };
+    constexpr std::size_t kOneMark = SIZE_MAX;
+    const CRow rows[] = {
+        {"both at the ends", "EGLL", "LFPG", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+        {"the route goes on past the destination", "EGLL", "SFD", kEuropeanRoute, 0, "EGLL", 2, "SFD"},
+        {"the route starts before the departure", "MID", "LFPG", kEuropeanRoute, 1, "MID", 4, "LFPG"},
+        {"a round trip, then on: one mark for both ends", "LOWZ", "LOWZ",
+         {{"LOWZ", 47.2928, 12.7878}, {"TP1", 47.95, 16.55}, {"LOWZ", 47.2928, 12.7878}, {"TP2", 47.0, 14.0}}, 0,
+         "LOWZ", kOneMark, ""},
+        {"the destination is the last waypoint of its name", "EGLL", "SFD",
+         {{"EGLL", 51.4775, -0.461389}, {"SFD", 50.7603, 0.121667}, {"ABB", 50.1350, 1.854167},
+          {"SFD", 50.7603, 0.131667}, {"LFPG", 49.0097, 2.547778}},
+         0, "EGLL", 3, "SFD"},
+        {"the destination is none of the waypoints", "EGLL", "EHAM", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+        {"the departure is none of the waypoints", "EHAM", "LFPG", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+        {"no destination given", "EGLL", "", kEuropeanRoute, 0, "EGLL", 4, "LFPG"},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.pszName);
+        CFlightPlan plan;
+        FillPlan(plan, row.pszDeparture, row.pszDestination, row.points);
+        const CRoutePicture picture = DrawRoute(plan, kWidth, kHeight);
+        const CPictureMark* pDeparture = FindMark(picture, MARK_DEPARTURE);
+        const CPictureMark* pDestination = FindMark(picture, MARK_DESTINATION);
+        ASSERT_TRUE(pDeparture);
+        EXPECT_EQ(pDeparture->strLabel, row.pszDepartureLabel);
+        ASSERT_TRUE(picture.waypoints[row.nDeparture]);
+        EXPECT_EQ(pDeparture->at.dX, picture.waypoints[row.nDeparture]->dX);
+        EXPECT_EQ(pDeparture->at.dY, picture.waypoints[row.nDeparture]->dY);
+        if (row.nDestination == kOneMark) {
+            EXPECT_EQ(pDestination, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(pDestination && picture.waypoints[row.nDestination]);
+        EXPECT_EQ(pDestination->strLabel, row.pszDestinationLabel);
+        EXPECT_EQ(pDestination->at.dX, picture.waypoints[row.nDestination]->dX);
+        EXPECT_EQ(pDestination->at.dY, picture.waypoints[row.nDestination]->dY);
     }
 }
 

@@ -59,8 +59,11 @@ TEST(MeasureRoute, SummaryLine)
         {"european route", "EGLL", "LFPG", kEuropeanRoute, "EGLL → LFPG · 5 waypoints · 198 nm"},
         {"one waypoint", "EGLL", "EGLL", {{"EGLL", 51.4775, -0.461389}}, "EGLL → EGLL · 1 waypoint · 0 nm"},
         {"no waypoints", "EGLL", "LFPG", {}, "EGLL → LFPG · 0 waypoints · 0 nm"},
-        {"no airports: the first and last names", "", "", {{"START", 47.0, 8.0}, {"END", 47.0, 9.0}},
-         "START → END · 2 waypoints · 41 nm"},
+        // A missing airport is not made up from a waypoint: the first and
+        // last points are not the plan's departure or destination.
+        {"no airports", "", "", {{"START", 47.0, 8.0}, {"END", 47.0, 9.0}}, "? → ? · 2 waypoints · 41 nm"},
+        {"no departure", "", "LFPG", kEuropeanRoute, "? → LFPG · 5 waypoints · 198 nm"},
+        {"no destination", "EGLL", "", kEuropeanRoute, "EGLL → ? · 5 waypoints · 198 nm"},
         {"nothing named", "", "", {}, "? → ? · 0 waypoints · 0 nm"},
     };
     for (const CRow& row : rows) {

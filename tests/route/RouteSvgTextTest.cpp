@@ -70,7 +70,10 @@ TEST(RouteSvgText, NamesAreEscapedAndMadeUtf8)
     };
     for (const CRow& row : rows) {
         SCOPED_TRACE(row.pszName);
-        const std::string strSvg = SvgOf(row.pszDeparture, "LFPG", kEuropeanRoute);
+        // The departure names its waypoint, so the label is the plan's name too.
+        std::vector<CTestPoint> points = kEuropeanRoute;
+        points.front().pszName = row.pszDeparture;
+        const std::string strSvg = SvgOf(row.pszDeparture, "LFPG", points);
         EXPECT_NE(strSvg.find(std::string(">") + row.pszExpected + "</text>"), std::string::npos) << strSvg;
     }
 }

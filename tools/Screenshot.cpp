@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -49,7 +50,9 @@ namespace {
 
 const char kUsage[] =
     "Usage: routemill-screenshot [--whole-screen] [--tooltip input-path|input-reason|result-reason]\n"
-    "                            [--then INPUT2] [--size WxH] [--select ROW] [--drop-into DIR [--wait MS]] FILE.png INPUT [OUTPUT]\n";
+    "                            [--then INPUT2] [--size WxH] [--select ROW] [--drop-into DIR [--wait MS]] [--dark]\n"
+    "                            FILE.png INPUT [OUTPUT]\n"
+    "       routemill-screenshot [--dark] --first-start FILE.png\n";
 
 void Wait(int nMilliseconds)
 {
@@ -81,6 +84,8 @@ int main(int argc, char** argv)
     int nSelect = -1;
     std::string strDropInto;
     int nDropWait = 2000;
+    bool bDark = false;        // a dark palette, as a dark desktop theme gives
+    bool bFirstStart = false;  // the dialog as it opens, nothing chosen
     std::deque<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--whole-screen") == 0)
@@ -98,12 +103,16 @@ int main(int argc, char** argv)
             strDropInto = argv[++i];
         else if (std::strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
             nDropWait = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--dark") == 0)
+            bDark = true;
+        else if (std::strcmp(argv[i], "--first-start") == 0)
+            bFirstStart = true;
         else
             positional.emplace_back(argv[i]);
     }
     const std::map<std::string, int> tooltipLines = {
         {"input-path", IDC_INPUT_PATH}, {"input-reason", IDC_INPUT_REASON}, {"result-reason", IDC_RESULT_REASON}};
-    if (positional.size() < 2 || positional.size() > 3 || (!strTooltip.empty() && !tooltipLines.contains(strTooltip))
+    if (positional.size() < (bFirstStart ? 1u : 2u) || positional.size() > 3 || (!strTooltip.empty() && !tooltipLines.contains(strTooltip))
         || (!strThen.empty() && positional.size() != 3)) {
         std::fputs(kUsage, stderr);
         return 64;
@@ -117,6 +126,24 @@ int main(int argc, char** argv)
     const QTemporaryDir temporary;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(temporary.filePath(QStringLiteral("config"))));
     QApplication application(argc, argv);
+    if (bDark) {
+        // Fusion's dark colours, as a dark desktop theme sets them.
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        dark.setColor(QPalette::Highlight, QColor(0x3c, 0x3c, 0x3c));  // a grey highlight, as some dark themes have
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x50));
+        dark.setColor(QPalette::ToolTipBase, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::ToolTipText, Qt::white);
+        QApplication::setPalette(dark);
+    }
 
     CRoutemillDlg dlg;
     CQtDialogHost host(dlg, *FindDialogTemplate(dlg.GetTemplateID()), [&](QFileDialog&, QString& path) {
@@ -132,7 +159,9 @@ int main(int argc, char** argv)
     host.show();
     Wait(1500);
 
-    if (!strDropInto.empty()) {
+    if (bFirstStart) {
+        // Nothing chosen: the dialog as it opens.
+    } else if (!strDropInto.empty()) {
         const std::vector<std::string> dropped = {positional.front()};
         positional = {strDropInto};
         dlg.OnDropPaths(dropped);

@@ -123,6 +123,17 @@ CRouteRead ReadRoutePicture(InputKind nKind, const std::string& strInputFile, co
     }
 }
 
+// The locale the user's environment names (LANG, LC_ALL), for grouping
+// digits; the "C" locale when it names none that is installed.
+std::locale UserLocale()
+{
+    try {
+        return std::locale("");
+    } catch (const std::exception&) {
+        return std::locale::classic();
+    }
+}
+
 // A size kept as text; 0 when none is kept or it is not a number.
 int SizeOf(const std::string& strText)
 {
@@ -370,7 +381,7 @@ void CRoutemillDlg::ShowRoute(CRouteRead read)
     m_pRoutePicture = std::move(read.pPicture);
     m_pRoutePlan = m_pRoutePicture ? std::move(read.pPlan) : nullptr;
     if (m_pRoutePicture) {
-        m_strRouteSummary = m_pRoutePicture->measure.strSummary;
+        m_strRouteSummary = GroupWaypointCount(m_pRoutePicture->measure.strSummary, UserLocale());
         m_strRouteFindings = FindingLines(read.strWarning, m_pRoutePicture->measure);
     } else if (!read.strReason.empty()) {
         m_strRouteSummary = kUnreadableRouteText;
@@ -606,3 +617,37 @@ void CRoutemillDlg::RememberFolder(const char* pszEntry, const std::string& strF
     if (!strFolder.empty())
         Host().WriteProfileString(kFileDialogs, pszEntry, strFolder);
 }
+
+std::string GroupWaypointCount(const std::string& strSummary, const std::locale& locale)
+{
+    // "DEP → DEST · N waypoints · …": the digits after the first " · ".
+    const std::string kSeparator = " \xC2\xB7 ";
+    const std::size_t nStart = strSummary.find(kSeparator);
+    if (nStart == std::string::npos)
+        return strSummary;
+    const std::size_t nDigits = nStart + kSeparator.size();
+    std::size_t nEnd = nDigits;
+    while (nEnd < strSummary.size() && strSummary[nEnd] >= '0' && strSummary[nEnd] <= '9')
+        ++nEnd;
+    if (nEnd == nDigits)
+        return strSummary;
+    const auto& punctuation = std::use_facet<std::numpunct<char>>(locale);
+    const std::string grouping = punctuation.grouping();
+    const char chSeparator = punctuation.thousands_sep();
+    std::string digits = strSummary.substr(nDigits, nEnd - nDigits);
+    // From the right: each group as wide as grouping says, its last width repeating.
+    std::string grouped;
+    std::size_t nGroup = 0;
+    int nLeft = grouping.empty() || grouping[0] <= 0 ? -1 : grouping[0];
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        grouped.insert(grouped.begin(), digits[i]);
+        if (nLeft > 0 && --nLeft == 0 && i > 0) {
+            grouped.insert(grouped.begin(), chSeparator);
+            if (nGroup + 1 < grouping.size())
+                ++nGroup;
+            nLeft = grouping[nGroup] <= 0 ? -1 : grouping[nGroup];
+        }
+    }
+    return strSummary.substr(0, nDigits) + grouped + strSummary.substr(nEnd);
+}
+

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <locale>
+
 #include <atomic>
 #include <future>
 #include <memory>
@@ -201,3 +203,9 @@ private:
     int m_nClientWidth = 0;   // the window's size, as last told, kept when the window goes; 0: not told
     int m_nClientHeight = 0;
 };
+
+// The route's summary with its count of waypoints grouped as locale groups
+// digits: "EGLL → LFPG · 100,000 waypoints · 228 nm" in English, "100.000" in
+// German; as it is in the "C" locale, and for text of another shape.
+std::string GroupWaypointCount(const std::string& strSummary, const std::locale& locale);
+

@@ -1475,3 +1475,27 @@ TEST_F(DropBatch, OneFileIsTheInputAndACancelChangesNothing)
     EXPECT_EQ(m_dlg.m_strResult, "Nothing to convert: no .pln or .fms file in " + m_dir.Path("out"));
     EXPECT_EQ(m_host.m_choices.size(), 1u);
 }
+
+namespace {
+
+// The summary's count of waypoints grouped as the user's locale groups
+// digits; nothing else of the line changes, and "C" groups nothing.
+TEST(GroupWaypointCount, GroupsAsTheLocaleDoes)
+{
+    const std::string summary = "EGLL \xE2\x86\x92 LFPG \xC2\xB7 100000 waypoints \xC2\xB7 1234 nm";
+    EXPECT_EQ(GroupWaypointCount(summary, std::locale::classic()), summary);
+    EXPECT_EQ(GroupWaypointCount("no count here", std::locale::classic()), "no count here");
+    try {
+        const std::locale german("de_DE.UTF-8");
+        EXPECT_EQ(GroupWaypointCount(summary, german),
+                  "EGLL \xE2\x86\x92 LFPG \xC2\xB7 100.000 waypoints \xC2\xB7 1234 nm");
+        EXPECT_EQ(GroupWaypointCount("A \xE2\x86\x92 B \xC2\xB7 999 waypoints \xC2\xB7 1 nm", german),
+                  "A \xE2\x86\x92 B \xC2\xB7 999 waypoints \xC2\xB7 1 nm");
+        EXPECT_EQ(GroupWaypointCount("A \xE2\x86\x92 B \xC2\xB7 1234567 waypoints \xC2\xB7 1 nm", german),
+                  "A \xE2\x86\x92 B \xC2\xB7 1.234.567 waypoints \xC2\xB7 1 nm");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    }
+}
+
+}  // namespace

@@ -114,3 +114,16 @@ long ParseInteger(std::string_view text)
         return uValue == static_cast<unsigned long long>(LONG_MAX) + 1 ? LONG_MIN : -static_cast<long>(uValue);
     return uValue > static_cast<unsigned long long>(LONG_MAX) ? LONG_MAX : static_cast<long>(uValue);
 }
+
+bool IsPlainDecimal(std::string_view text)
+{
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty())
+        return false;
+    return std::all_of(whole.begin(), whole.end(), IsDigit) && std::all_of(fraction.begin(), fraction.end(), IsDigit);
+}
+

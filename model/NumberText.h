@@ -18,3 +18,10 @@ double ParseDecimal(std::string_view text);
 // Optional sign and decimal digits: "01" -> 1, "+1" -> 1, "1.5" -> 1, "A" -> 0.
 // Values beyond the range of long saturate.
 long ParseInteger(std::string_view text);
+
+// Whether text is a plain decimal, as the planners and X-Plane 11/12 write
+// coordinates: an optional sign, then digits with an optional point and
+// fraction, or a point and digits. No exponent, no comma, no blanks:
+// "-122.311778" and ".5" are, "1e2", "47,5" and "" are not.
+bool IsPlainDecimal(std::string_view text);
+

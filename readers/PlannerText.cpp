@@ -16,40 +16,6 @@ namespace {
 
 constexpr std::size_t kParsePadding = 8;
 
-bool AllDigits(std::string_view text)
-{
-    for (char ch : text)
-        if (ch < '0' || ch > '9')
-            return false;
-    return true;
-}
-
-bool IsPlainDecimal(std::string_view text)
-{
-    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
-        text.remove_prefix(1);
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() && fraction.empty())
-        return false;
-    return AllDigits(whole) && AllDigits(fraction);
-}
-
-std::string ParserErrorText(const TiXmlDocument& document)
-{
-    std::string text = document.ErrorDesc();
-    while (!text.empty() && text.back() == '.')
-        text.pop_back();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    text = "not well-formed XML (" + text + ")";
-    if (document.ErrorRow() <= 0)
-        return text;
-    return "line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ": " +
-           text;
-}
-
 }  // namespace
 
 bool ReadDecimalDegrees(std::string_view text, const char* pszWhat, double dLimit, double& dValue,

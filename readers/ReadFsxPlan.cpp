@@ -48,22 +48,6 @@ std::string FirstChildValue(const TiXmlNode* node)
     return child ? std::string(child->Value()) : std::string();
 }
 
-// TinyXML's error as a reason, with its place when the parser knows it:
-//   line 3, column 1: not well-formed XML (error reading end tag)
-std::string ParserErrorText(const TiXmlDocument& document)
-{
-    std::string text = document.ErrorDesc();
-    while (!text.empty() && text.back() == '.')
-        text.pop_back();
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    text = "not well-formed XML (" + text + ")";
-    if (document.ErrorRow() <= 0)
-        return text;
-    return "line " + std::to_string(document.ErrorRow()) + ", column " + std::to_string(document.ErrorCol()) + ": " +
-           text;
-}
-
 // The line an element starts on; TinyXML counts from 1 as the readers do.
 std::size_t ElementLine(const TiXmlElement* element)
 {

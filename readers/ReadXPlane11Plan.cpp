@@ -60,20 +60,6 @@ bool AllDigits(std::string_view text)
     return true;
 }
 
-// A plain decimal: an optional sign, then digits with an optional point and
-// fraction, or a point and digits. No exponent, no comma, no blanks.
-bool IsPlainDecimal(std::string_view text)
-{
-    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
-        text.remove_prefix(1);
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    if (whole.empty() && fraction.empty())
-        return false;
-    return (whole.empty() || AllDigits(whole)) && (fraction.empty() || AllDigits(fraction));
-}
-
 // "entry 3 ("KOLM")", the start of a reason about one entry.
 std::string EntryText(std::size_t nEntry, std::string_view ident)
 {

@@ -14,7 +14,7 @@ struct CFakeEntry {
     CNavCandidate candidate;
 };
 
-struct CFakeSourceSpec {
+struct CFakeSourceData {
     std::string strName;
     std::vector<CFakeEntry> entries;
     bool bOld = false;
@@ -24,10 +24,10 @@ struct CFakeSourceSpec {
 // A source answering from a list, and keeping what it was asked.
 class CFakeSource : public CNavSource {
 public:
-    explicit CFakeSource(const CFakeSourceSpec& spec) : m_spec(spec) {}
+    explicit CFakeSource(const CFakeSourceData& data) : m_data(data) {}
 
-    std::string Describe() const override { return m_spec.strName; }
-    bool IsOld() const override { return m_spec.bOld; }
+    std::string Describe() const override { return m_data.strName; }
+    bool IsOld() const override { return m_data.bOld; }
 
     bool FindPoints(const std::vector<CNavRequest>& requests, std::vector<std::vector<CNavCandidate>>& candidates,
                     std::string* pstrReason) override
@@ -36,19 +36,19 @@ public:
         candidates.assign(requests.size(), {});
         for (std::size_t i = 0; i < requests.size(); ++i) {
             asked.push_back(requests[i].strIdent);
-            for (const CFakeEntry& entry : m_spec.entries)
+            for (const CFakeEntry& entry : m_data.entries)
                 if (entry.strIdent == requests[i].strIdent && entry.nType == requests[i].nType)
                     candidates[i].push_back(entry.candidate);
         }
         m_asked.push_back(asked);
-        if (!m_spec.strFailure.empty()) {
-            *pstrReason = m_spec.strFailure;
+        if (!m_data.strFailure.empty()) {
+            *pstrReason = m_data.strFailure;
             return false;
         }
         return true;
     }
 
-    CFakeSourceSpec m_spec;
+    CFakeSourceData m_data;
     std::vector<std::vector<std::string>> m_asked;
 };
 
@@ -117,7 +117,7 @@ struct CPlaced {
 struct CResolveRow {
     const char* pszName;
     std::vector<CRoutePoint> points;
-    std::vector<CFakeSourceSpec> sources;
+    std::vector<CFakeSourceData> sources;
     std::vector<CPlaced> placed;  // one per point
     std::vector<std::string> warnings;
     std::vector<std::vector<std::vector<std::string>>> asked = {};  // per source; empty: not checked
@@ -228,8 +228,8 @@ TEST(ResolveRoute, PlacesEachPointFromTheFirstSourceWithAPlausibleEntry)
         SCOPED_TRACE(row.pszName);
         std::vector<std::unique_ptr<CFakeSource>> owned;
         std::vector<CNavSource*> sources;
-        for (const CFakeSourceSpec& spec : row.sources) {
-            owned.push_back(std::make_unique<CFakeSource>(spec));
+        for (const CFakeSourceData& data : row.sources) {
+            owned.push_back(std::make_unique<CFakeSource>(data));
             sources.push_back(owned.back().get());
         }
         CResolvedRoute route;
@@ -255,7 +255,7 @@ TEST(ResolveRoute, PlacesEachPointFromTheFirstSourceWithAPlausibleEntry)
 
 TEST(ResolveRoute, MarksAChoiceAmongSeveral)
 {
-    auto source = std::make_unique<CFakeSource>(CFakeSourceSpec{kXPlane, Airports({F("BETOS", 49.2, 10.3),
+    auto source = std::make_unique<CFakeSource>(CFakeSourceData{kXPlane, Airports({F("BETOS", 49.2, 10.3),
                                                                                     F("BETOS", 49.3, 10.1)})});
     CResolvedRoute route;
     std::string strReason;
@@ -268,7 +268,7 @@ TEST(ResolveRoute, MarksAChoiceAmongSeveral)
 struct CRefusedRow {
     const char* pszName;
     std::vector<CRoutePoint> points;
-    std::vector<CFakeSourceSpec> sources;
+    std::vector<CFakeSourceData> sources;
     std::string strReason;
 };
 
@@ -317,8 +317,8 @@ TEST(ResolveRoute, NamesEveryPointItCannotPlace)
         SCOPED_TRACE(row.pszName);
         std::vector<std::unique_ptr<CFakeSource>> owned;
         std::vector<CNavSource*> sources;
-        for (const CFakeSourceSpec& spec : row.sources) {
-            owned.push_back(std::make_unique<CFakeSource>(spec));
+        for (const CFakeSourceData& data : row.sources) {
+            owned.push_back(std::make_unique<CFakeSource>(data));
             sources.push_back(owned.back().get());
         }
         CResolvedRoute route;
